@@ -1,0 +1,43 @@
+#include "app/Games.h"
+
+#include "platform/core/App.h"
+#include "platform/core/Scene.h"
+
+namespace vt {
+namespace {
+std::string& runningId() {
+  static std::string r;
+  return r;
+}
+}  // namespace
+
+const std::vector<GameInfo>& Games::all() {
+  static const std::vector<GameInfo> games = {
+      {"chooser", "Vantorel", {"scenes/chooser.json"}},
+      {"knife", "Log Spin", {"scenes/knife.json", "scenes/knife_free.json"}},
+      {"sandbox", "Weapon Range", {"scenes/sandbox.json"}},
+  };
+  return games;
+}
+
+const GameInfo* Games::find(const std::string& id) {
+  for (auto& g : all())
+    if (g.id == id) return &g;
+  return nullptr;
+}
+
+bool Games::start(const std::string& id, bool now) {
+  const GameInfo* g = find(id);
+  if (!g) return false;
+  std::vector<std::string> files;
+  for (auto& s : g->scenes) files.push_back(Assets::path(s));
+  SceneManager::setList(files);
+  runningId() = id;
+  if (now) return SceneManager::loadNow(0);
+  SceneManager::LoadScene(0);
+  return true;
+}
+
+const std::string& Games::running() { return runningId(); }
+
+}  // namespace vt

@@ -1,0 +1,101 @@
+// vantorel: two casual games on one small engine.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "app/CommandLine.h"
+#include "app/Games.h"
+#include "platform/core/App.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/Random.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Stats.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/host/HostChannel.h"
+#include "platform/input/InputScript.h"
+
+namespace {
+
+// XDG base folder for the program, created with private permissions.
+std::string userFolder(const char* xdgVar, const char* fallback) {
+  std::string base;
+  if (const char* x = std::getenv(xdgVar); x && *x) base = x;
+  else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/" + fallback;
+  else base = ".";
+  std::string dir = base + "/vantorel";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  ::chmod(dir.c_str(), 0700);
+  return dir;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vt;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  ParsedCommandLine cl = parseCommandLine(args);
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "vantorel: %s\nTry 'vantorel --help' for the options.\n", cl.error.c_str());
+    return 2;
+  }
+  if (cl.help) {
+    std::fputs(usageText().c_str(), stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("vantorel %s\n", VT_VERSION);
+    return 0;
+  }
+  AppConfig cfg = cl.config;
+
+  if (!Log::open(cfg.log)) {
+    std::fprintf(stderr, "vantorel: cannot open the log file %s\n", cfg.log.c_str());
+    return 2;
+  }
+  if (cfg.seeded) Random::seed(cfg.seed);
+  Assets::setRoot(cfg.assets.empty() ? Assets::locateDefault() : cfg.assets);
+  Settings::load(cfg.settings.empty() ? userFolder("XDG_CONFIG_HOME", ".config") + "/settings.json" : cfg.settings);
+  Prefs::open(cfg.prefs.empty() ? userFolder("XDG_DATA_HOME", ".local/share") + "/prefs.sqlite" : cfg.prefs);
+
+  Engine& engine = Engine::get();
+  engine.configure({cfg.fixedDt, cfg.frames});
+
+  HostChannel host;
+  engine.addSystem(&host, 0);
+  if (cfg.commands) HostChannel::startStdinReader();
+  InputScript script;
+  if (!cfg.input.empty()) {
+    std::string err;
+    if (!script.load(cfg.input, err)) {
+      Log::error(err);
+      return 2;
+    }
+    engine.addSystem(&script, 1);
+  }
+  Systems::startAll(cfg);
+
+  int code = 0;
+  if (!Games::start(cfg.game.empty() ? "chooser" : cfg.game, true)) {
+    code = 1;
+  } else {
+    code = engine.run();
+  }
+
+  World::get().unload(true);
+  Systems::stopAll();
+  if (!cfg.stats.empty() && !Stats::write(cfg.stats)) {
+    Log::error("Cannot write the statistics file " + cfg.stats);
+    if (code == 0) code = 1;
+  }
+  Prefs::close();
+  Log::close();
+  return code;
+}

@@ -1,0 +1,35 @@
+#include "platform/core/Component.h"
+
+#include "platform/core/Entity.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/World.h"
+
+namespace vt {
+
+void Component::setEnabled(bool on) {
+  if (on == enabled_) return;
+  enabled_ = on;
+  World::get().enabledChanged(*this);
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && entity_ && entity_->activeInHierarchy(); }
+
+void Component::Invoke(std::string_view method, float delay) {
+  if (!removing_) Scheduler::get().invoke(*this, method, delay, -1);
+}
+
+void Component::InvokeRepeating(std::string_view method, float firstDelay, float period) {
+  if (!removing_) Scheduler::get().invoke(*this, method, firstDelay, period);
+}
+
+void Component::CancelInvoke() { Scheduler::get().cancel(handle()); }
+
+bool Component::IsInvoking(std::string_view method) const { return Scheduler::get().isInvoking(handle(), method); }
+
+void Component::StartSequence(Sequence seq) {
+  if (!removing_) Scheduler::get().start(*this, std::move(seq));
+}
+
+void Component::StopAllSequences() { Scheduler::get().stopSequences(handle()); }
+
+}  // namespace vt

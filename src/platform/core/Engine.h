@@ -1,0 +1,60 @@
+#pragma once
+// The frame loop. One frame, in this order:
+//   input -> fixed physics steps with their contacts -> Starts -> Updates ->
+//   scheduled calls and sequences -> tweens -> removals -> scene load -> render
+// Engine systems (window and input, physics, rendering, audio) plug into it.
+#include <vector>
+
+namespace vt {
+
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void input() {}                // read platform events into the input state
+  virtual void fixedStep(float dt) {}    // one physics step, then its contact reactions
+  virtual void render(float alpha) {}    // alpha: progress into the next physics step, for interpolation
+  virtual void afterFrame() {}           // screenshots, audio housekeeping
+};
+
+class Engine {
+ public:
+  struct Options {
+    double fixedDt = 0;  // > 0: every frame advances the clock by this much, unpaced
+    long frames = -1;    // quit after this many frames; < 0: run until asked to quit
+  };
+  static Engine& get();
+  void configure(const Options& o) { options_ = o; }
+  const Options& options() const { return options_; }
+  void addSystem(EngineSystem* s, int order);
+  void removeSystem(EngineSystem* s);
+
+  // Runs one frame; false once quitting.
+  bool frame();
+  // Runs frames until quit; returns the exit code.
+  int run();
+  void quit(int code = 0);
+  bool quitting() const { return quitting_; }
+  int exitCode() const { return exitCode_; }
+  long frameIndex() const { return frameIndex_; }  // frames completed so far
+  // Physics steps still owed, as a fraction of one step (render interpolation).
+  float stepAlpha() const { return static_cast<float>(accumulator_ / fixedStep()); }
+  static constexpr double fixedStep() { return 0.02; }
+  static constexpr int kMaxStepsPerFrame = 5;
+  // Tests: forget systems, clock and state.
+  void reset();
+
+ private:
+  struct Entry {
+    EngineSystem* system;
+    int order;
+  };
+  std::vector<Entry> systems_;
+  Options options_;
+  double accumulator_ = 0;
+  double lastStart_ = -1;
+  long frameIndex_ = 0;
+  bool quitting_ = false;
+  int exitCode_ = 0;
+};
+
+}  // namespace vt

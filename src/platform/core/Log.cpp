@@ -1,0 +1,57 @@
+#include "platform/core/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vt {
+namespace {
+struct LogState {
+  FILE* file = nullptr;
+  bool capture = false;
+  std::vector<std::string> lines;
+};
+LogState& state() {
+  static LogState s;
+  return s;
+}
+void write(std::string_view level, std::string_view text) {
+  LogState& s = state();
+  std::string line;
+  line.reserve(level.size() + 1 + text.size());
+  line.append(level).append(" ").append(text);
+  // One entry is one line: embedded line breaks would forge entries.
+  for (char& ch : line)
+    if (ch == '\n' || ch == '\r') ch = ' ';
+  FILE* out = s.file ? s.file : stderr;
+  std::fwrite(line.data(), 1, line.size(), out);
+  std::fputc('\n', out);
+  std::fflush(out);
+  if (s.capture) s.lines.push_back(std::move(line));
+}
+}  // namespace
+
+void Log::info(std::string_view text) { write("info", text); }
+void Log::error(std::string_view text) { write("error", text); }
+
+bool Log::open(const std::string& path) {
+  close();
+  if (path.empty()) return true;
+  state().file = std::fopen(path.c_str(), "a");
+  return state().file != nullptr;
+}
+
+void Log::close() {
+  if (state().file) std::fclose(state().file);
+  state().file = nullptr;
+}
+
+void Log::capture(bool on) { state().capture = on; }
+const std::vector<std::string>& Log::captured() { return state().lines; }
+void Log::clearCaptured() { state().lines.clear(); }
+bool Log::has(std::string_view line) { return count(line) > 0; }
+size_t Log::count(std::string_view line) {
+  auto& l = state().lines;
+  return std::count(l.begin(), l.end(), line);
+}
+
+}  // namespace vt

@@ -1,0 +1,65 @@
+#pragma once
+// Generational handles for everything that can die (entities, components).
+// A handle is an index plus a generation; looking up a handle whose object has
+// been freed yields null, so a reference to a removed entity reads as empty.
+#include <cstdint>
+#include <functional>
+
+namespace vt {
+
+struct Handle {
+  uint32_t index = 0;
+  uint32_t gen = 0;
+  constexpr bool operator==(const Handle&) const = default;
+  constexpr explicit operator bool() const { return gen != 0; }
+};
+
+class Object;
+
+// The process-wide table from handle to object. Single-threaded, like the game.
+class ObjectTable {
+ public:
+  static Handle allocate(Object* obj);
+  static void release(Handle h);
+  static Object* lookup(Handle h);
+  static size_t live();
+};
+
+// Base of entities and components. Copying an object gives the copy its own handle.
+class Object {
+ public:
+  Object() : handle_(ObjectTable::allocate(this)) {}
+  Object(const Object&) : handle_(ObjectTable::allocate(this)) {}
+  Object& operator=(const Object&) { return *this; }
+  virtual ~Object() { ObjectTable::release(handle_); }
+  Handle handle() const { return handle_; }
+
+ private:
+  Handle handle_;
+};
+
+// A checked reference to an object of type T (an Entity or a Component).
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(const T* obj) : h_(obj ? obj->handle() : Handle{}) {}
+  template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
+  Ref(const Ref<U>& o) : h_(o.handle()) {}
+
+  T* get() const { return static_cast<T*>(ObjectTable::lookup(h_)); }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Ref& o) const { return h_ == o.h_; }
+  bool operator==(const T* o) const { return get() == o; }
+  Handle handle() const { return h_; }
+  Handle& handleRef() { return h_; }
+  static Ref fromHandle(Handle h) { Ref r; r.h_ = h; return r; }
+
+ private:
+  Handle h_;
+};
+
+}  // namespace vt

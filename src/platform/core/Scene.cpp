@@ -1,0 +1,49 @@
+#include "platform/core/Scene.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/core/Tween.h"
+#include "platform/core/World.h"
+
+namespace vt {
+namespace {
+struct SceneState {
+  std::vector<std::string> files;
+  int current = -1;
+  int pending = -1;
+};
+SceneState& st() {
+  static SceneState s;
+  return s;
+}
+}  // namespace
+
+void SceneManager::setList(std::vector<std::string> files) { st().files = std::move(files); }
+const std::vector<std::string>& SceneManager::list() { return st().files; }
+int SceneManager::current() { return st().current; }
+void SceneManager::LoadScene(int index) { st().pending = index; }
+bool SceneManager::hasPending() { return st().pending >= 0; }
+void SceneManager::reset() { st() = SceneState{}; }
+
+bool SceneManager::loadNow(int index) {
+  SceneState& s = st();
+  if (index < 0 || index >= static_cast<int>(s.files.size())) {
+    Log::error("Scene index " + std::to_string(index) + " is not in this game's list of " +
+               std::to_string(s.files.size()) + " scenes");
+    return false;
+  }
+  World::get().unload(false);
+  Prefs::checkpoint();  // a quiet moment: fold the journal in while nothing plays
+  if (!SceneLoader::loadFile(s.files[index])) return false;
+  s.current = index;
+  return true;
+}
+
+bool SceneManager::applyPending() {
+  int p = st().pending;
+  st().pending = -1;
+  return p < 0 || loadNow(p);
+}
+
+}  // namespace vt

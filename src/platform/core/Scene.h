@@ -1,0 +1,24 @@
+#pragma once
+// The running game's list of scene files and loading by index. A load asked for
+// during a frame happens at the end of that frame.
+#include <string>
+#include <vector>
+
+namespace vt {
+
+class SceneManager {
+ public:
+  static void setList(std::vector<std::string> files);
+  static const std::vector<std::string>& list();
+  static int current();
+  // Asks for scene `index` of the running game's list (applied at frame end).
+  static void LoadScene(int index);
+  // Engine side: loads now. Everything not kept on load is removed first.
+  // False (with one error line) when the index or the file is bad.
+  static bool loadNow(int index);
+  static bool applyPending();
+  static bool hasPending();
+  static void reset();
+};
+
+}  // namespace vt

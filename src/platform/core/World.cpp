@@ -1,0 +1,272 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Scheduler.h"
+
+namespace vt {
+
+World& World::get() {
+  static World w;
+  return w;
+}
+
+Entity* World::newEntity(std::string name, Entity* parent, bool asTemplate) {
+  auto owned = std::make_unique<Entity>(std::move(name));
+  Entity* e = owned.get();
+  e->template_ = asTemplate;
+  entities_.push_back(std::move(owned));
+  if (parent) {
+    e->parent_ = parent;
+    parent->children_.push_back(e);
+  }
+  e->activeInHierarchy_ = parent ? parent->activeInHierarchy_ && e->active_ : e->active_;
+  return e;
+}
+
+Entity* World::createEntity(std::string name, Entity* parent) {
+  Entity* e = newEntity(std::move(name), parent, false);
+  e->live_ = true;
+  ++liveCount_;
+  return e;
+}
+
+Entity* World::createTemplate(std::string name, Entity* parent) { return newEntity(std::move(name), parent, true); }
+
+Entity* World::cloneTree(const Entity& source, Entity* parent, bool asTemplate) {
+  std::unordered_map<uint64_t, Handle> remap;
+  auto key = [](Handle h) { return (uint64_t(h.index) << 32) | h.gen; };
+  std::vector<Component*> cloned;
+  auto copyNode = [&](auto& self, const Entity& src, Entity* into) -> Entity* {
+    Entity* e = newEntity(src.name, into, asTemplate);
+    e->tag = src.tag;
+    e->layer = src.layer;
+    e->active_ = src.active_;
+    e->localPos_ = src.localPos_;
+    e->localEuler_ = src.localEuler_;
+    e->localScale_ = src.localScale_;
+    remap[key(src.handle())] = e->handle();
+    for (auto& c : src.components_) {
+      auto nc = c->type().clone(*c);
+      nc->entity_ = e;
+      nc->awoken_ = nc->started_ = nc->enabledNotified_ = nc->removing_ = false;
+      remap[key(c->handle())] = nc->handle();
+      cloned.push_back(nc.get());
+      e->components_.push_back(std::move(nc));
+    }
+    for (Entity* ch : src.children_)
+      if (!ch->removing_) self(self, *ch, e);
+    return e;
+  };
+  Entity* copy = copyNode(copyNode, source, parent);
+  for (Component* c : cloned)
+    c->type().visitRefs(*c, [&](Handle& h) {
+      auto it = remap.find(key(h));
+      if (it != remap.end()) h = it->second;
+    });
+  copy->refreshActive(parent ? parent->activeInHierarchy_ : true);
+  return copy;
+}
+
+Entity* World::instantiate(const Entity& source, Entity* parent) {
+  Vec3 wp = source.position(), we = source.eulerAngles(), ws = source.lossyScale();
+  Entity* copy = cloneTree(source, parent, false);
+  if (!parent && source.parent()) {
+    copy->localPos_ = wp;
+    copy->localEuler_ = we;
+    copy->localScale_ = ws;
+  }
+  activate(copy);
+  return copy;
+}
+
+Entity* World::instantiate(const Entity& source, Vec3 worldPosition, Entity* parent) {
+  Entity* copy = cloneTree(source, parent, false);
+  copy->setPosition(worldPosition);
+  activate(copy);
+  return copy;
+}
+
+void World::activate(Entity* root) { awakeTree(root); }
+
+void World::awakeTree(Entity* e) {
+  if (!e->live_) {
+    e->live_ = true;
+    e->template_ = false;
+    ++liveCount_;
+  }
+  for (size_t i = 0; i < e->components_.size(); ++i)
+    if (!e->components_[i]->awoken_) componentAdded(*e->components_[i]);
+  for (size_t i = 0; i < e->children_.size(); ++i) awakeTree(e->children_[i]);
+}
+
+void World::componentAdded(Component& c) {
+  if (c.awoken_) return;
+  c.awoken_ = true;
+  if (c.type().ticks) ticking_.push_back(&c);
+  pendingStart_.push_back(c.handle());
+  c.Awake();
+  if (!c.removing_ && c.isActiveAndEnabled()) setEnabledNotified(c, true);
+}
+
+void World::setEnabledNotified(Component& c, bool on) {
+  if (c.enabledNotified_ == on) return;
+  c.enabledNotified_ = on;
+  if (on) c.OnEnable();
+  else c.OnDisable();
+}
+
+void World::activeChanged(Entity& e, bool nowActive) {
+  for (size_t i = 0; i < e.components_.size(); ++i) {
+    Component& c = *e.components_[i];
+    if (c.awoken_ && !c.removing_) setEnabledNotified(c, nowActive && c.enabled_);
+  }
+}
+
+void World::enabledChanged(Component& c) {
+  if (c.awoken_ && !c.removing_) setEnabledNotified(c, c.isActiveAndEnabled());
+}
+
+void World::destroy(Entity* e, float delay) {
+  if (!e || e->removing_) return;
+  if (delay > 0) {
+    Scheduler::get().removeLater(*e, delay);
+    return;
+  }
+  markRemoval(e);
+  removals_.push_back(e);
+}
+
+void World::markRemoval(Entity* e) {
+  e->removing_ = true;
+  for (auto& c : e->components_) {
+    Scheduler::get().cancel(c->handle());
+    Scheduler::get().stopSequences(c->handle());
+  }
+  for (Entity* ch : e->children_)
+    if (!ch->removing_) markRemoval(ch);
+}
+
+void World::destroy(Component* c) {
+  if (!c || c->removing_) return;
+  c->removing_ = true;
+  Scheduler::get().cancel(c->handle());
+  Scheduler::get().stopSequences(c->handle());
+  componentRemovals_.push_back(c);
+}
+
+void World::keepOnLoad(Entity* e) { e->root()->keep_ = true; }
+
+Entity* World::find(std::string_view name) const {
+  for (auto& e : entities_)
+    if (e->live_ && !e->removing_ && e->activeInHierarchy_ && e->name == name) return e.get();
+  return nullptr;
+}
+
+std::vector<Entity*> World::roots() const {
+  std::vector<Entity*> r;
+  for (auto& e : entities_)
+    if (e->live_ && !e->parent_ && !e->removing_) r.push_back(e.get());
+  return r;
+}
+
+void World::runStarts() {
+  std::vector<Handle> waiting;  // created but hidden: they start once shown
+  for (int round = 0; round < 32 && !pendingStart_.empty(); ++round) {
+    std::vector<Handle> batch;
+    batch.swap(pendingStart_);
+    for (Handle h : batch) {
+      auto* c = static_cast<Component*>(ObjectTable::lookup(h));
+      if (!c || c->started_ || c->removing_ || c->entity_->removing_) continue;
+      if (!c->isActiveAndEnabled()) {
+        waiting.push_back(h);
+        continue;
+      }
+      c->started_ = true;
+      c->Start();
+    }
+  }
+  waiting.insert(waiting.end(), pendingStart_.begin(), pendingStart_.end());
+  pendingStart_.swap(waiting);
+}
+
+void World::runUpdates() {
+  for (size_t i = 0; i < ticking_.size(); ++i) {
+    Component* c = ticking_[i];
+    if (c->started_ && c->enabled_ && !c->removing_ && c->entity_->activeInHierarchy_) c->Update();
+  }
+}
+
+void World::flushRemovals() {
+  if (flushing_) return;
+  flushing_ = true;
+  for (int round = 0; round < 64 && (!removals_.empty() || !componentRemovals_.empty()); ++round) {
+    std::vector<Component*> comps;
+    comps.swap(componentRemovals_);
+    std::vector<Entity*> roots;
+    roots.swap(removals_);
+
+    // Components removed on their own.
+    for (Component* c : comps) {
+      if (c->entity_->removing_) continue;  // goes with its entity below
+      if (c->awoken_) {
+        setEnabledNotified(*c, false);
+        c->OnDestroy();
+      }
+    }
+    // Whole subtrees: every component hears OnDestroy before anything is freed.
+    std::vector<Entity*> doomed;
+    auto collect = [&](auto& self, Entity* e) -> void {
+      doomed.push_back(e);
+      for (Entity* ch : e->children_) self(self, ch);
+    };
+    for (Entity* r : roots) {
+      if (r->parent_ && r->parent_->removing_) continue;  // collected with its ancestor
+      collect(collect, r);
+    }
+    for (Entity* e : doomed)
+      for (size_t i = 0; i < e->components_.size(); ++i) {
+        Component& c = *e->components_[i];
+        c.removing_ = true;
+        if (c.awoken_) {
+          setEnabledNotified(c, false);
+          c.OnDestroy();
+        }
+      }
+    std::erase_if(ticking_, [](Component* c) { return c->removing_; });
+    for (Component* c : comps) {
+      if (c->entity_->removing_) continue;
+      auto& list = c->entity_->components_;
+      std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    }
+    for (Entity* r : roots)
+      if (r->parent_ && !r->parent_->removing_) {
+        std::erase(r->parent_->children_, r);
+        r->parent_ = nullptr;
+      }
+    for (Entity* e : doomed)
+      if (e->live_) --liveCount_;
+    std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return e->removing_; });
+  }
+  flushing_ = false;
+}
+
+void World::unload(bool all) {
+  for (auto& e : entities_)
+    if (!e->parent_ && !e->removing_ && (all || !e->keep_)) {
+      markRemoval(e.get());
+      removals_.push_back(e.get());
+    }
+  flushRemovals();
+  if (all) {
+    Scheduler::get().clear();
+    pendingStart_.clear();
+    ticking_.clear();
+    liveCount_ = 0;
+  }
+}
+
+}  // namespace vt

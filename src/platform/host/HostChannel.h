@@ -1,0 +1,32 @@
+#pragma once
+// The channel to whatever hosts the game: named commands coming in (standard
+// input with --commands, or input scripts) and script calls going out.
+#include <functional>
+#include <string>
+
+#include "platform/core/Engine.h"
+
+namespace vt {
+
+class HostChannel : public EngineSystem {
+ public:
+  using Receiver = std::function<void(const std::string&)>;
+  // The game's command router; one at a time. Without one, commands are logged and dropped.
+  static void setReceiver(Receiver r);
+  static void clearReceiver();
+  // Delivers a command now, on the main thread.
+  static void deliver(const std::string& command);
+  // Queues a command from any thread; delivered in the next frame's input phase.
+  static void post(std::string command);
+  // Reads commands from standard input, one per line, on a background thread.
+  static void startStdinReader();
+
+  // Asks the host to evaluate a script text. The desktop host writes it to
+  // standard output as one line: "eval <script>".
+  static void evaluateScript(const std::string& script);
+  static void setScriptSink(std::function<void(const std::string&)> sink);
+
+  void input() override;  // delivers queued commands
+};
+
+}  // namespace vt

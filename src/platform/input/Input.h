@@ -1,0 +1,28 @@
+#pragma once
+// Pointer state of the current frame. Positions are window pixels, origin at
+// the top left. Mouse, touch and input scripts all feed the one pointer.
+#include "platform/core/Math.h"
+
+namespace vt {
+
+class Input {
+ public:
+  // The primary button went down / up during this frame; is held now.
+  static bool GetMouseButtonDown(int button = 0) { return button == 0 && down_; }
+  static bool GetMouseButtonUp(int button = 0) { return button == 0 && up_; }
+  static bool GetMouseButton(int button = 0) { return button == 0 && held_; }
+  static Vec2 mousePosition() { return pos_; }
+
+  // Event sources.
+  static void beginFrame() { down_ = up_ = false; }
+  static void pointerDown(Vec2 p) { pos_ = p; down_ = true; held_ = true; }
+  static void pointerUp(Vec2 p) { pos_ = p; up_ = true; held_ = false; }
+  static void pointerMove(Vec2 p) { pos_ = p; }
+  static void reset() { down_ = up_ = held_ = false; pos_ = {}; }
+
+ private:
+  static inline bool down_ = false, up_ = false, held_ = false;
+  static inline Vec2 pos_{};
+};
+
+}  // namespace vt
