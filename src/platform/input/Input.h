@@ -14,14 +14,18 @@ class Input {
   static Vec2 mousePosition() { return pos_; }
 
   // Event sources.
-  static void beginFrame() { down_ = up_ = false; }
+  static void beginFrame() { down_ = up_ = consumed_ = false; }
   static void pointerDown(Vec2 p) { pos_ = p; down_ = true; held_ = true; }
   static void pointerUp(Vec2 p) { pos_ = p; up_ = true; held_ = false; }
   static void pointerMove(Vec2 p) { pos_ = p; }
-  static void reset() { down_ = up_ = held_ = false; pos_ = {}; }
+  // Takes this frame's press and release away from everything that reads input later
+  // (an overlay that handled them). The held state and position stay.
+  static void consume() { down_ = up_ = false; consumed_ = true; }
+  static bool consumedThisFrame() { return consumed_; }
+  static void reset() { consumed_ = false; down_ = up_ = held_ = false; pos_ = {}; }
 
  private:
-  static inline bool down_ = false, up_ = false, held_ = false;
+  static inline bool down_ = false, up_ = false, held_ = false, consumed_ = false;
   static inline Vec2 pos_{};
 };
 

@@ -10,8 +10,8 @@
 
 namespace vt {
 namespace {
-InputScript::ClickHandler& clickHandler() {
-  static InputScript::ClickHandler h;
+std::vector<std::pair<int, InputScript::ClickHandler>>& clickHandlers() {
+  static std::vector<std::pair<int, InputScript::ClickHandler>> h;
   return h;
 }
 Vec2 toWindow(Vec2 ref) {
@@ -20,7 +20,15 @@ Vec2 toWindow(Vec2 ref) {
 bool readNumber(std::istringstream& in, float& v) { return static_cast<bool>(in >> v); }
 }  // namespace
 
-void InputScript::setClickHandler(ClickHandler h) { clickHandler() = std::move(h); }
+int InputScript::addClickHandler(ClickHandler h) {
+  static int next = 1;
+  clickHandlers().push_back({next, std::move(h)});
+  return next++;
+}
+
+void InputScript::removeClickHandler(int id) {
+  std::erase_if(clickHandlers(), [id](const auto& p) { return p.first == id; });
+}
 
 bool InputScript::parse(const std::string& text, const std::string& name, std::vector<Event>& out, std::string& error) {
   std::istringstream lines(text);
@@ -117,8 +125,11 @@ void InputScript::input() {
       Input::pointerDown(p);
       pendingUps_.push_back({frame + 1, p});
     } else if (e.verb == "click") {
-      auto& h = clickHandler();
-      if (!h || !h(e.text, e.arg))
+      bool pressed = false;
+      auto handlers = clickHandlers();  // a handler may add or remove handlers
+      for (auto& [id, h] : handlers)
+        if (h(e.text, e.arg)) { pressed = true; break; }
+      if (!pressed)
         Log::info("Input script line " + std::to_string(e.line) + ": no shown button is bound to " + e.text +
                   (e.arg ? " " + std::to_string(*e.arg) : std::string()));
     } else if (e.verb == "command") {

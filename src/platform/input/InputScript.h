@@ -30,9 +30,11 @@ class InputScript : public EngineSystem {
   bool load(const std::string& path, std::string& error);
   void setEvents(std::vector<Event> e) { events_ = std::move(e); next_ = 0; }
 
-  // Presses a button bound to method/arg; false when no shown button is bound.
+  // Presses a button bound to method/arg; false when it has no shown button bound.
+  // Handlers are tried in the order added (an ad overlay, then the UI) until one presses.
   using ClickHandler = std::function<bool(const std::string& method, std::optional<int> arg)>;
-  static void setClickHandler(ClickHandler h);
+  static int addClickHandler(ClickHandler h);
+  static void removeClickHandler(int id);
 
   void input() override;
   bool finished() const { return next_ >= events_.size() && pendingUps_.empty(); }
