@@ -40,6 +40,12 @@ class World {
   std::vector<Entity*> roots() const;
   size_t entityCount() const { return liveCount_; }
 
+  // Every entity (live, template or pending removal) in creation order.
+  template <class F>
+  void forEachEntity(F&& f) const {
+    for (auto& e : entities_) f(*e);
+  }
+
   // Makes a tree built by the loader live: Awake for every component, in tree order.
   void activate(Entity* root);
 
