@@ -1,0 +1,51 @@
+#pragma once
+// Seams between engine systems that are built separately: the renderer draws
+// what other systems hand it, physics asks the renderer for sprite outlines,
+// and the renderer asks physics where a moving body is between two steps.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace vt {
+
+class Entity;
+
+// One textured rectangle in world space, drawn with the sprites.
+struct DrawQuad {
+  std::string sprite;   // sprite name, as scene data names it ("knife/apple"); empty: a plain rectangle
+  Vec2 center{};
+  Vec2 size{1, 1};      // world units
+  float rotation = 0;   // degrees about z
+  Color color{1, 1, 1, 1};
+  bool flipX = false;
+  int sortingOrder = 0;
+  float z = 0;          // ties of sortingOrder: larger z drawn first
+};
+
+// Anything that draws quads in world space besides sprite renderers (particles).
+class DrawSource {
+ public:
+  DrawSource();
+  virtual ~DrawSource();
+  DrawSource(const DrawSource&) = delete;
+  DrawSource& operator=(const DrawSource&) = delete;
+  // Appends this frame's quads; alpha is the progress into the next physics step.
+  virtual void collect(std::vector<DrawQuad>& out, float alpha) = 0;
+  static const std::vector<DrawSource*>& all();
+};
+
+// A sprite's outline, as closed paths in the sprite's local world units
+// (pivot at the origin); empty when the sprite is unknown.
+using OutlineProvider = std::function<std::vector<std::vector<Vec2>>(const std::string& sprite)>;
+void setSpriteOutlineProvider(OutlineProvider f);
+std::vector<std::vector<Vec2>> spriteOutline(const std::string& sprite);
+
+// Where an entity is drawn this frame, between the last two physics steps.
+// Returns false when physics does not move this entity (draw its transform).
+using DrawPoseProvider = std::function<bool(const Entity& e, float alpha, Vec2& position, float& rotation)>;
+void setDrawPoseProvider(DrawPoseProvider f);
+bool drawPose(const Entity& e, float alpha, Vec2& position, float& rotation);
+
+}  // namespace vt
