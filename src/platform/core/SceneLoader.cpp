@@ -103,6 +103,10 @@ class SceneLoaderImpl : public LoadContext {
     std::string at = parent ? label(parent) + " > child" : std::string("top-level entity");
     if (!j.is_object()) failAt(at, "expected an entity object, got " + jsonTypeName(j));
     if (j.contains("name") && !j["name"].is_string()) failAt(at, "field name: expected a string");
+    if (j.contains("name")) {  // name the entity by its path before it exists
+      const std::string n = j["name"].get<std::string>();
+      at = parent ? label(parent) + "/" + n : "entity /" + n;
+    }
     World& w = World::get();
     Entity* e = nullptr;
     if (j.contains("use")) {
