@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "Recorder.h"
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/core/App.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "support/TestWorld.h"
@@ -80,6 +85,50 @@ TEST(SceneLoader, SpawnedTemplateRemapsReferencesInsideTheCopy) {
   w.frames(1);
   EXPECT_GT(r->ticks, 0) << "the copy ticks like any live entity";
   EXPECT_EQ(tmpl->GetComponent<Recorder>()->ticks, 0) << "templates never tick";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneLoader, IncludedFilesBringTheirTemplatesAndEntities) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("vt-include-" + std::to_string(::getpid()));
+  fs::create_directories(root / "scenes");
+  std::ofstream(root / "scenes/levels.json") << R"({"templates": [{"name": "Level1", "tag": "lvl"}],
+      "entities": [{"name": "FromInclude"}]})";
+  std::ofstream(root / "scenes/loop.json") << R"({"include": ["scenes/loop.json"]})";
+  const std::string oldRoot = Assets::root();
+  Assets::setRoot(root.string());
+
+  {
+    test::TestWorld w;
+    ASSERT_TRUE(w.loadScene(R"({"include": ["scenes/levels.json"],
+      "entities": [{"name": "M", "components": [{"type": "Recorder", "other": "@Level1"}]}]})"))
+        << w.log();
+    EXPECT_NE(w.entity("FromInclude"), nullptr);
+    Entity* t = w.entity("M")->GetComponent<Recorder>()->other.get();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->tag, "lvl");
+  }
+  struct Case {
+    const char* scene;
+    const char* mustName;
+  };
+  const Case bad[] = {
+      {R"({"include": ["scenes/missing.json"]})", "scenes/missing.json"},
+      {R"({"include": ["scenes/loop.json"]})", "includes itself"},
+      {R"({"include": ["../etc/passwd"]})", "inside the asset folder"},
+  };
+  for (const Case& k : bad) {
+    SCOPED_TRACE(k.scene);
+    test::TestWorld w;
+    EXPECT_FALSE(w.loadScene(k.scene, "main.json"));
+    ASSERT_EQ(Log::captured().size(), 1u) << w.log();
+    EXPECT_NE(Log::captured()[0].find(k.mustName), std::string::npos) << Log::captured()[0];
+  }
+  Assets::setRoot(oldRoot);
+  fs::remove_all(root);
 }
 
 }  // namespace
