@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
@@ -79,6 +80,7 @@ TEST_F(PrefsFile, ADamagedFileIsMovedAsideAndPlayGoesOn) {
   const Case cases[] = {
       {"garbage", std::string("this is not a database at all, just some text\n") + std::string(5000, 'x')},
       {"truncated header", std::string("SQLite format 3\0\x10\x00", 18)},
+      {"zero length", ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -96,12 +98,61 @@ TEST_F(PrefsFile, ADamagedFileIsMovedAsideAndPlayGoesOn) {
   }
 }
 
-TEST_F(PrefsFile, AnEmptyFileIsAFreshStore) {
-  { std::ofstream(file, std::ios::binary); }
+TEST_F(PrefsFile, AStoreFromANewerVersionIsKeptAside) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL); PRAGMA user_version=7;",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
   Prefs::open(file.string());
-  Prefs::SetInt("sound", 1);
-  EXPECT_EQ(Prefs::GetInt("sound"), 1);
-  EXPECT_TRUE(Log::captured().empty());
+  ASSERT_EQ(Log::captured().size(), 1u);
+  EXPECT_NE(Log::captured()[0].find("newer version"), std::string::npos) << Log::captured()[0];
+  EXPECT_EQ(asidesCount(), 1);
+}
+
+TEST_F(PrefsFile, AFileHeldByAnotherProcessIsLeftAlone) {
+  Prefs::open(file.string());
+  Prefs::SetInt("apple", 5);
+  Prefs::close();
+  sqlite3* other = nullptr;  // another process holding the file
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  Prefs::open(file.string());
+  ASSERT_EQ(Log::captured().size(), 1u);
+  EXPECT_NE(Log::captured()[0].find("in use by another process"), std::string::npos) << Log::captured()[0];
+  EXPECT_EQ(asidesCount(), 0) << "a busy file is not damaged";
+  Prefs::SetInt("apple", 9);  // plays on in memory
+  EXPECT_EQ(Prefs::GetInt("apple"), 9);
+  Prefs::close();
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  Prefs::open(file.string());
+  EXPECT_EQ(Prefs::GetInt("apple"), 5) << "the file kept its values";
+}
+
+TEST_F(PrefsFile, AFolderThatCannotHoldTheStoreFallsBackToMemory) {
+  Prefs::open("/proc/vantorel-no-such-folder/prefs.sqlite");
+  ASSERT_EQ(Log::captured().size(), 1u);
+  EXPECT_NE(Log::captured()[0].find("kept in memory only"), std::string::npos) << Log::captured()[0];
+  Prefs::SetInt("coins", 50);
+  EXPECT_EQ(Prefs::GetInt("coins"), 50);
+}
+
+TEST_F(PrefsFile, AReadOnlyFileIsReadAndNotWritten) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files anyway";
+  Prefs::open(file.string());
+  Prefs::SetInt("level", 4);
+  Prefs::close();
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(file, fs::perms::owner_read);
+  Prefs::open(file.string());
+  EXPECT_EQ(Prefs::GetInt("level"), 4);
+  ASSERT_EQ(Log::captured().size(), 1u);
+  EXPECT_NE(Log::captured()[0].find("cannot be written"), std::string::npos) << Log::captured()[0];
+  Prefs::SetInt("level", 5);
+  EXPECT_EQ(Prefs::GetInt("level"), 5);
+  Prefs::close();
+  fs::permissions(dir, fs::perms::owner_all);
 }
 
 }  // namespace
