@@ -67,7 +67,7 @@ class SceneLoaderImpl : public LoadContext {
         ss << in.rdbuf();
         try {
           included_.push_back(json::parse(ss.str()));
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {
           failAt("included file " + rel, std::string("not valid JSON: ") + e.what());
         }
         gather(included_.back(), rel, templates, entities);
@@ -124,6 +124,8 @@ class SceneLoaderImpl : public LoadContext {
     auto def = templateDefs_.find(name);
     if (def == templateDefs_.end()) return nullptr;
     if (!building_.insert(name).second) failAt("template " + name, "the template contains itself");
+    if (building_.size() > static_cast<size_t>(kMaxDepth))
+      failAt("template " + name, "templates used inside each other deeper than " + std::to_string(kMaxDepth) + " levels");
     size_t firstFixup = fixups_.size();
     Entity* root = buildEntity(*def->second, nullptr, true);
     building_.erase(name);
@@ -220,7 +222,9 @@ class SceneLoaderImpl : public LoadContext {
     if (j.contains("children")) {
       const json& ch = j["children"];
       if (!ch.is_array()) failAt(here, "field children: expected a list");
+      if (++depth_ > kMaxDepth) failAt(here, "children nested deeper than " + std::to_string(kMaxDepth) + " levels");
       for (const json& cj : ch) buildEntity(cj, e, asTemplate);
+      --depth_;
     }
     e->refreshActive(parent ? parent->activeInHierarchy_ : true);
     return e;
@@ -268,6 +272,8 @@ class SceneLoaderImpl : public LoadContext {
   }
 
   std::string file_;
+  static constexpr int kMaxDepth = 200;  // entity trees and template uses; deeper is a bad file
+  int depth_ = 0;
   std::list<json> included_;  // documents of included files, alive while loading
   std::set<std::string> including_;
   std::map<std::string, const json*> templateDefs_;
@@ -283,7 +289,7 @@ bool SceneLoader::loadText(const std::string& text, const std::string& name) {
   json doc;
   try {
     doc = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
     Log::error("Scene file " + name + ": not valid JSON: " + e.what());
     return false;
   }
@@ -292,6 +298,10 @@ bool SceneLoader::loadText(const std::string& text, const std::string& name) {
     loader.run(doc);
   } catch (const LoadError& e) {
     Log::error("Scene file " + name + ": " + e.what());
+    loader.discard();
+    return false;
+  } catch (const std::exception& e) {  // a value the readers did not foresee
+    Log::error("Scene file " + name + ": " + loader.where + ": " + e.what());
     loader.discard();
     return false;
   }
