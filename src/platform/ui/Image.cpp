@@ -22,7 +22,7 @@ VT_REGISTER(Image) {
       .field("color", &Image::color)
       .field("raycastTarget", &Image::raycastTarget)
       .field("preserveAspect", &Image::preserveAspect)
-      .field("type", &Image::imageType)
+      .field("imageType", &Image::imageType)
       .field("fillMethod", &Image::fillMethod)
       .field("fillAmount", &Image::fillAmount);
 }
