@@ -121,6 +121,22 @@ void readEnvelope(Obj& o, Envelope& e) {
   eo.finish();
 }
 
+void readEcho(const json& j, const std::string& path, Echo& e) {
+  Obj eo(j, path);
+  e.delay = eo.number("delay", 0.1f, 0.001, 4);
+  e.feedback = eo.number("feedback", 0.3f, 0, 0.95);
+  e.mix = eo.number("mix", e.mix, 0, 2);
+  e.damp = eo.number("damp", e.damp, 0, 1);
+  eo.finish();
+}
+
+// Seconds the echoes ring on after the sound ends.
+double echoTail(const Echo& e) {
+  if (e.delay <= 0) return 0;
+  double tail = e.feedback > 0.001 ? e.delay * (1 + std::log(0.01 / std::max(e.mix, 0.01f)) / std::log(e.feedback)) : e.delay;
+  return std::clamp(tail, static_cast<double>(e.delay), 3.0);
+}
+
 void readFilter(const json& j, const std::string& path, Filter& f) {
   Obj fo(j, path);
   f.type = static_cast<FilterType>(1 + fo.choice("type", 0, {"lowpass", "highpass", "bandpass"}));
@@ -258,6 +274,7 @@ Layer readLayer(const json& j, const std::string& path, float bpm, size_t index)
     to.finish();
   }
   l.drive = o.number("drive", 0, 0, 50);
+  if (o.has("echo")) readEcho(*o.get("echo"), o.at("echo"), l.echo);
   l.unison = o.integer("unison", 1, 1, 8);
   l.detune = o.number("detune", 0, 0, 200);
   l.seed = static_cast<uint32_t>(o.integer("seed", static_cast<int>(l.seed), 0, 1 << 30));
@@ -296,14 +313,7 @@ bool parseRecipe(const std::string& text, const std::string& file, Recipe& out, 
     r.peak = o.number("peak", r.peak, 0.01, 0.98);
     r.drive = o.number("drive", 0, 0, 50);
     if (o.has("filter")) readFilter(*o.get("filter"), "filter", r.filter);
-    if (o.has("echo")) {
-      Obj eo(*o.get("echo"), "echo");
-      r.echo.delay = eo.number("delay", 0.1f, 0.001, 4);
-      r.echo.feedback = eo.number("feedback", 0.3f, 0, 0.95);
-      r.echo.mix = eo.number("mix", r.echo.mix, 0, 2);
-      r.echo.damp = eo.number("damp", r.echo.damp, 0, 1);
-      eo.finish();
-    }
+    if (o.has("echo")) readEcho(*o.get("echo"), "echo", r.echo);
     const json* lj = o.get("layers");
     if (!lj) bad("layers", "missing (a list of layers)");
     if (!lj->is_array()) bad("layers", "expected a list, got " + typeName(*lj));
@@ -319,15 +329,10 @@ bool parseRecipe(const std::string& text, const std::string& file, Recipe& out, 
         } else {
           double end = 0;
           for (const Note& n : l.notes) end = std::max(end, n.start + n.gate);
-          len = std::max(len, l.start + end + l.env.release);
+          len = std::max(len, l.start + end + l.env.release + echoTail(l.echo));
         }
       }
-      if (!r.loop && r.echo.delay > 0) {
-        double tail = r.echo.feedback > 0.001
-                          ? r.echo.delay * (1 + std::log(0.01 / std::max(r.echo.mix, 0.01f)) / std::log(r.echo.feedback))
-                          : r.echo.delay;
-        len += std::clamp(tail, static_cast<double>(r.echo.delay), 3.0);
-      }
+      if (!r.loop) len += echoTail(r.echo);
     }
     r.length = len;
     o.finish();
@@ -547,6 +552,19 @@ void processBuffer(std::vector<float>& buf, bool loop, F&& step) {
   for (float& x : buf) x = static_cast<float>(step(x));
 }
 
+void applyEcho(std::vector<float>& buf, const Echo& e, bool loop) {
+  std::vector<double> line(std::max<long>(1, std::lround(e.delay * kRate)), 0.0);
+  size_t w = 0;
+  double lp = 0;
+  processBuffer(buf, loop, [&](float x) {
+    double delayed = line[w];
+    lp += (1.0 - e.damp) * (delayed - lp);
+    line[w] = x + e.feedback * lp;
+    w = (w + 1) % line.size();
+    return x + e.mix * lp;
+  });
+}
+
 }  // namespace
 
 std::vector<int16_t> render(const Recipe& r) {
@@ -554,10 +572,17 @@ std::vector<int16_t> render(const Recipe& r) {
   std::vector<float> mix(n, 0.0f);
   for (size_t li = 0; li < r.layers.size(); ++li) {
     const Layer& l = r.layers[li];
+    std::vector<float> own;
+    const bool echoed = l.echo.delay > 0;
+    if (echoed) own.assign(n, 0.0f);
     for (size_t ni = 0; ni < l.notes.size(); ++ni) {
       const Note& note = l.notes[ni];
       long offset = std::lround((l.start + note.start) * kRate);
-      renderNote(l, note, mix, offset, r.loop, l.seed + static_cast<uint32_t>(ni) * 101u);
+      renderNote(l, note, echoed ? own : mix, offset, r.loop, l.seed + static_cast<uint32_t>(ni) * 101u);
+    }
+    if (echoed) {
+      applyEcho(own, l.echo, r.loop);
+      for (size_t i = 0; i < n; ++i) mix[i] += own[i];
     }
   }
 
@@ -576,18 +601,7 @@ std::vector<int16_t> render(const Recipe& r) {
     });
   }
 
-  if (r.echo.delay > 0) {
-    std::vector<double> line(std::max<long>(1, std::lround(r.echo.delay * kRate)), 0.0);
-    size_t w = 0;
-    double lp = 0;
-    processBuffer(mix, r.loop, [&](float x) {
-      double delayed = line[w];
-      lp += (1.0 - r.echo.damp) * (delayed - lp);
-      line[w] = x + r.echo.feedback * lp;
-      w = (w + 1) % line.size();
-      return x + r.echo.mix * lp;
-    });
-  }
+  if (r.echo.delay > 0) applyEcho(mix, r.echo, r.loop);
 
   if (r.drive > 0) {
     const double norm = 1.0 / std::tanh(1.0 + r.drive);
@@ -604,17 +618,16 @@ std::vector<int16_t> render(const Recipe& r) {
       return y;
     });
   }
-  float peak = 0;
-  for (float x : mix) peak = std::max(peak, std::abs(x));
-  const float scale = peak > 1e-9f ? r.peak / peak : 0.0f;
-
   if (!r.loop) {
-    // Start and end at silence: a short fade in and out.
-    const size_t in = std::min<size_t>(n / 4, kRate * 3 / 2000);
+    // Start and end at silence: a very short fade in (attacks stay sharp) and a short fade out.
+    const size_t in = std::min<size_t>(n / 4, kRate / 2500);
     const size_t out = std::min<size_t>(n / 4, kRate / 100);
     for (size_t i = 0; i < in; ++i) mix[i] *= static_cast<float>(0.5 - 0.5 * std::cos(kPi * i / in));
     for (size_t i = 0; i < out; ++i) mix[n - 1 - i] *= static_cast<float>(0.5 - 0.5 * std::cos(kPi * i / out));
   }
+  float peak = 0;
+  for (float x : mix) peak = std::max(peak, std::abs(x));
+  const float scale = peak > 1e-9f ? r.peak / peak : 0.0f;
 
   std::vector<int16_t> pcm(n);
   for (size_t i = 0; i < n; ++i) {

@@ -41,6 +41,13 @@ struct Note {
   float velocity = 1;
 };
 
+struct Echo {
+  float delay = 0;     // seconds; 0: no echo
+  float feedback = 0;  // 0..0.95
+  float mix = 0.3f;    // level of the echoes against the dry sound
+  float damp = 0.2f;   // 0..1: high frequencies lost on each repeat
+};
+
 struct Layer {
   Wave wave = Wave::Sine;
   NoiseColour noise = NoiseColour::White;
@@ -60,16 +67,10 @@ struct Layer {
   float drive = 0;                                  // tanh saturation amount
   int unison = 1;
   float detune = 0;  // cents between the outermost unison voices
+  Echo echo;  // this layer's own echo
   std::vector<Note> notes;
   double span = 0;  // seconds from start to the last gate's end
   uint32_t seed = 1;
-};
-
-struct Echo {
-  float delay = 0;     // seconds; 0: no echo
-  float feedback = 0;  // 0..0.95
-  float mix = 0.3f;    // level of the echoes against the dry sound
-  float damp = 0.2f;   // 0..1: high frequencies lost on each repeat
 };
 
 struct Recipe {

@@ -132,7 +132,8 @@ bool picture(const std::string& path, const std::vector<int16_t>& pcm) {
       p[0] = 120; p[1] = 220; p[2] = 160;
     }
   }
-  const size_t win = 2048;
+  size_t win = 256;  // short sounds get a shorter window: sharper in time
+  while (win < 2048 && win * 8 < n) win <<= 1;
   std::vector<std::complex<double>> buf(win);
   for (int x = 0; x < w; ++x) {
     long centre = static_cast<long>(n * (x + 0.5) / w);
