@@ -207,7 +207,13 @@ void Renderer::drawWorld(float alpha) {
     if (q.sprite.empty()) {
       it.tex = gfx::white();
     } else {
-      Sprite s = Sprite::load(q.sprite);
+      std::string why;
+      Sprite s = Sprite::load(q.sprite, &why);
+      if (!s.valid()) {
+        static std::unordered_set<std::string> told;  // one line per missing name
+        if (told.insert(q.sprite).second) Log::error("Cannot draw " + why);
+        continue;
+      }
       it.tex = s.texture(q.size.x * v.ppu, q.size.y * v.ppu);
     }
     if (!it.tex) continue;
