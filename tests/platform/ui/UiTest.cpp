@@ -4,7 +4,9 @@
 #include "platform/core/Screen.h"
 #include "platform/core/Tween.h"
 #include "platform/input/InputScript.h"
+#include "platform/core/World.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/RectTransform.h"
@@ -250,6 +252,35 @@ TEST(Slider, ValuesAreClampedToTheRangeAndTheFillFollows) {
     s->value = c.max + 1;
     w.frames(1);
     EXPECT_FLOAT_EQ(s->value, c.max);
+  }
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(Canvas, ScalesTheReferenceResolutionToTheWindow) {
+  struct Case {
+    int w, h;
+    float match;
+    bool expand;
+    float scale;
+  } cases[] = {
+      {540, 960, 0.5f, false, 0.5f},  {1080, 1920, 0, false, 1},     {1080, 2400, 0, false, 1},
+      {1080, 2400, 1, false, 1.25f},  {900, 700, 1, false, 0.3646f}, {900, 700, 0, false, 0.8333f},
+      {900, 700, 0, true, 0.3646f},   {1080, 2400, 1, true, 1},      {2160, 3840, 0.5f, true, 2},
+  };
+  for (const Case& c : cases) {
+    test::TestWorld w;
+    ScreenGuard screen(c.w, c.h);
+    Entity* e = World::get().createEntity("Canvas");
+    auto* canvas = e->AddComponent<Canvas>();
+    canvas->match = c.match;
+    canvas->expand = c.expand;
+    EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-3f) << c.w << "x" << c.h << " match " << c.match << " expand " << c.expand;
+    EXPECT_NEAR(canvas->size().x * canvas->scaleFactor(), c.w, 0.01f);
   }
 }
 
