@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "platform/audio/Synth.h"
 #include "platform/core/App.h"
@@ -25,11 +28,49 @@ struct AudioClip::Data {
   synth::Recipe recipe;
   std::once_flag rendered;
   std::vector<int16_t> samples;
+  std::atomic<bool> done{false};
+  std::atomic<bool> queued{false};
 };
 
 namespace {
 
 std::atomic<uint64_t> nextId{1};
+std::atomic<bool> renderAhead{false};
+
+// One background thread renders clips handed to prepare(), in order. It and its
+// queue are never torn down: a render under way at exit simply stops with the process.
+class Worker {
+ public:
+  static Worker& get() {
+    static Worker* w = new Worker();
+    return *w;
+  }
+  void push(std::shared_ptr<AudioClip::Data> d) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      q_.push_back(std::move(d));
+    }
+    cv_.notify_one();
+  }
+
+ private:
+  Worker() { std::thread([this] { run(); }).detach(); }
+  void run() {
+    for (;;) {
+      std::shared_ptr<AudioClip::Data> d;
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [this] { return !q_.empty(); });
+        d = std::move(q_.front());
+        q_.pop_front();
+      }
+      AudioClip::renderNow(*d);
+    }
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::shared_ptr<AudioClip::Data>> q_;
+};
 
 std::map<std::string, std::shared_ptr<AudioClip::Data>>& cache() {
   static std::map<std::string, std::shared_ptr<AudioClip::Data>> c;
@@ -85,6 +126,7 @@ AudioClip AudioClip::tryLoad(const std::string& name, std::string& error) {
   AudioClip clip;
   clip.data_ = fromParsed(name, std::move(r));
   c[file] = clip.data_;
+  if (renderAhead) clip.prepare();
   return clip;
 }
 
@@ -112,6 +154,7 @@ AudioClip AudioClip::fromSamples(const std::string& name, std::vector<int16_t> s
   d->loops = loops;
   d->samples = std::move(samples);
   std::call_once(d->rendered, [] {});
+  d->done = true;
   AudioClip clip;
   clip.data_ = std::move(d);
   return clip;
@@ -143,15 +186,28 @@ size_t AudioClip::sampleCount() const { return data_ ? data_->count : 0; }
 bool AudioClip::madeToLoop() const { return data_ && data_->loops; }
 uint64_t AudioClip::id() const { return data_ ? data_->id : 0; }
 
-const std::vector<int16_t>& AudioClip::samples() const {
-  static const std::vector<int16_t> none;
-  if (!data_) return none;
-  Data& d = *data_;
+void AudioClip::renderNow(Data& d) {
   std::call_once(d.rendered, [&d] {
     if (d.hasRecipe) d.samples = synth::render(d.recipe);
   });
-  return d.samples;
+  d.done = true;
 }
+
+const std::vector<int16_t>& AudioClip::samples() const {
+  static const std::vector<int16_t> none;
+  if (!data_) return none;
+  renderNow(*data_);
+  return data_->samples;
+}
+
+bool AudioClip::ready() const { return data_ && data_->done; }
+
+void AudioClip::prepare() const {
+  if (!data_ || data_->done || data_->queued.exchange(true)) return;
+  Worker::get().push(data_);
+}
+
+void AudioClip::setRenderAhead(bool on) { renderAhead = on; }
 
 void Codec<AudioClip>::read(const json& j, AudioClip& v, LoadContext& c) {
   if (j.is_null()) {

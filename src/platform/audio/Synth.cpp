@@ -237,6 +237,7 @@ void readNotes(Obj& o, Layer& layer, float bpm) {
 
 Layer readLayer(const json& j, const std::string& path, float bpm, size_t index) {
   Obj o(j, path);
+  o.get("about");  // free text for the reader
   Layer l;
   l.seed = static_cast<uint32_t>(index * 7919 + 17);
   l.wave = static_cast<Wave>(o.choice("wave", 0, {"sine", "square", "saw", "triangle", "noise"}));
@@ -457,12 +458,26 @@ void renderNote(const Layer& l, const Note& n, std::vector<float>& mix, long off
   double brown = 0;
   const double driveNorm = l.drive > 0 ? 1.0 / std::tanh(1.0 + l.drive) : 1.0;
 
-  double freq = f0;
+  // Pitch and level change slowly: work them out every kBlock samples and
+  // interpolate in between.
+  constexpr long kBlock = 16;
+  auto control = [&](double t, double& f, double& lvl) {
+    f = sweeping ? sweepAt(f0, f1, std::min(t / pitchSweep, 1.0), l.expSweep) : f0;
+    if (l.vibratoDepth > 0) f *= 1.0 + l.vibratoDepth * std::sin(kTwoPi * l.vibratoRate * t);
+    lvl = envelopeAt(l.env, t, n.gate);
+    if (l.tremoloDepth > 0) lvl *= 1.0 - l.tremoloDepth * 0.5 * (1.0 - std::cos(kTwoPi * l.tremoloRate * t));
+  };
+  double fA = 0, fB = 0, lA = 0, lB = 0;
+  control(0, fB, lB);
   for (long i = 0; i < count; ++i) {
     const double t = static_cast<double>(i) / kRate;
-    if (sweeping) freq = sweepAt(f0, f1, std::min(t / pitchSweep, 1.0), l.expSweep);
-    double f = freq;
-    if (l.vibratoDepth > 0) f *= 1.0 + l.vibratoDepth * std::sin(kTwoPi * l.vibratoRate * t);
+    if (i % kBlock == 0) {
+      fA = fB;
+      lA = lB;
+      control(static_cast<double>(i + kBlock) / kRate, fB, lB);
+    }
+    const double frac = static_cast<double>(i % kBlock) / kBlock;
+    const double f = fA + (fB - fA) * frac;
 
     double s = 0;
     if (l.wave == Wave::Noise) {
@@ -527,9 +542,7 @@ void renderNote(const Layer& l, const Note& n, std::vector<float>& mix, long off
         svf.set(sweepAt(fl.freq, fl.to, std::min(t / cutSweep, 1.0), true), fl.q);
       s = svf.process(s, fl.type);
     }
-    double lvl = envelopeAt(l.env, t, n.gate);
-    if (l.tremoloDepth > 0) lvl *= 1.0 - l.tremoloDepth * 0.5 * (1.0 - std::cos(kTwoPi * l.tremoloRate * t));
-    s *= lvl;
+    s *= lA + (lB - lA) * frac;
     if (l.drive > 0) s = std::tanh(s * (1.0 + l.drive)) * driveNorm;
     s *= l.gain * n.velocity;
 

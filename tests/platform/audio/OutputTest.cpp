@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
@@ -156,4 +158,21 @@ TEST_F(Output, PoolIsCappedAndLoopsKeepTheirVoice) {
   w.frames(1);
   EXPECT_EQ(sys->voicesInUse(), 1);
   EXPECT_TRUE(music->isPlaying());
+}
+
+TEST_F(Output, RecipeClipsStartOnceRendered) {
+  // Rendering runs in the background; the sound starts when it is done.
+  std::string err;
+  AudioClip c = AudioClip::fromRecipe("t", R"({"length": 2, "layers": [{"wave": "saw", "freq": 220, "length": 2,
+    "unison": 4, "detune": 20, "filter": {"type": "lowpass", "freq": 900, "to": 4000}}]})", err);
+  ASSERT_TRUE(c.valid()) << err;
+  AudioSource* s = source();
+  s->clip = c;
+  s->Play();
+  w.frames(1);
+  for (int i = 0; i < 5000 && !c.ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(c.ready());
+  w.frames(1);
+  EXPECT_EQ(sys->voicesInUse(), 1);
+  EXPECT_GT(heard(), 1000);
 }
