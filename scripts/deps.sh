@@ -4,10 +4,10 @@
 set -euo pipefail
 PKGS=(
   cmake g++ make ninja-build pkg-config git
-  libsdl2-dev libsdl2-ttf-dev librsvg2-dev libfontconfig-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-ttf-dev librsvg2-dev librsvg2-bin libfontconfig-dev fonts-dejavu-core
   libbox2d-dev libopenal-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openssl python3
+  xvfb xauth openssl python3 clang-14 libclang-rt-14-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

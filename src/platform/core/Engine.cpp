@@ -35,6 +35,10 @@ void Engine::removeSystem(EngineSystem* s) {
   std::erase_if(systems_, [s](const Entry& e) { return e.system == s; });
 }
 
+bool Engine::hasSystem(const EngineSystem* s) const {
+  return std::any_of(systems_.begin(), systems_.end(), [s](const Entry& e) { return e.system == s; });
+}
+
 void Engine::quit(int code) {
   if (!quitting_) exitCode_ = code;
   quitting_ = true;

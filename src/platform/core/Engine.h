@@ -27,6 +27,7 @@ class Engine {
   const Options& options() const { return options_; }
   void addSystem(EngineSystem* s, int order);
   void removeSystem(EngineSystem* s);
+  bool hasSystem(const EngineSystem* s) const;
 
   // Runs one frame; false once quitting.
   bool frame();

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -15,8 +19,24 @@ namespace {
 
 constexpr int kSchemaVersion = 1;
 
+// Why a file could not be used as the store.
+enum class Trouble { None, Damaged, Busy, ReadOnly };
+
+Trouble classify(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return Trouble::Busy;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return Trouble::ReadOnly;
+    default: return Trouble::Damaged;
+  }
+}
+
 struct Store {
   sqlite3* db = nullptr;
+  bool readOnly = false;  // values came from the file; sets stay in memory
   sqlite3_stmt* set = nullptr;
   std::string path;
   std::unordered_map<std::string, int> values;  // everything in the store, read once at open
@@ -40,18 +60,22 @@ bool exec(sqlite3* db, const char* sql, std::string* err) {
 
 // Opens path as a store and reads all its values. On failure returns false with
 // the reason; the handle is closed.
-bool tryOpen(const std::string& path, Store& s, std::string& why) {
+bool tryOpen(const std::string& path, Store& s, std::string& why, Trouble& trouble, bool readOnly = false) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                           nullptr);
+  const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    trouble = classify(db ? sqlite3_extended_errcode(db) : rc);
     sqlite3_close(db);
     return false;
   }
-  sqlite3_busy_timeout(db, 2000);
+  // Another process holding the file: wait a little, never long enough to stall start-up.
+  sqlite3_busy_timeout(db, 250);
+  trouble = Trouble::None;
   auto fail = [&](const std::string& w) {
     why = w;
+    if (trouble == Trouble::None) trouble = classify(sqlite3_extended_errcode(db));
     sqlite3_close(db);
     return false;
   };
@@ -63,17 +87,27 @@ bool tryOpen(const std::string& path, Store& s, std::string& why) {
   if (sqlite3_step(st) == SQLITE_ROW) version = sqlite3_column_int(st, 0);
   else { std::string m = sqlite3_errmsg(db); sqlite3_finalize(st); return fail(m); }
   sqlite3_finalize(st);
-  if (version > kSchemaVersion) return fail("written by a newer version (schema " + std::to_string(version) + ")");
-  if (path != ":memory:" && !exec(db, "PRAGMA journal_mode=WAL", &err)) return fail(err);
-  if (!exec(db, "PRAGMA synchronous=NORMAL", &err)) return fail(err);
-  if (!exec(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)", &err))
-    return fail(err);
-  if (version == 0 && !exec(db, "PRAGMA user_version=1", &err)) return fail(err);
+  if (version > kSchemaVersion) {
+    trouble = Trouble::Damaged;
+    return fail("written by a newer version (schema " + std::to_string(version) + ")");
+  }
+  if (!readOnly) {
+    if (path != ":memory:" && !exec(db, "PRAGMA journal_mode=WAL", &err)) return fail(err);
+    if (!exec(db, "PRAGMA synchronous=NORMAL", &err)) return fail(err);
+    // Checkpoints run on a thread of their own, never inside a set on the frame.
+    if (!exec(db, "PRAGMA wal_autocheckpoint=0", &err)) return fail(err);
+    if (!exec(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)", &err))
+      return fail(err);
+    if (version == 0 && !exec(db, "PRAGMA user_version=1", &err)) return fail(err);
+  }
   // The check reads every page, so damage anywhere is found now, not mid-game.
   if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) return fail(sqlite3_errmsg(db));
   std::string check = sqlite3_step(st) == SQLITE_ROW ? (const char*)sqlite3_column_text(st, 0) : sqlite3_errmsg(db);
   sqlite3_finalize(st);
-  if (check != "ok") return fail("integrity check: " + check);
+  if (check != "ok") {
+    trouble = Trouble::Damaged;
+    return fail("integrity check: " + check);
+  }
   if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr) != SQLITE_OK)
     return fail(sqlite3_errmsg(db));
   std::unordered_map<std::string, int> values;
@@ -81,20 +115,76 @@ bool tryOpen(const std::string& path, Store& s, std::string& why) {
     const unsigned char* k = sqlite3_column_text(st, 0);
     if (!k || sqlite3_column_type(st, 1) != SQLITE_INTEGER) {
       sqlite3_finalize(st);
+      trouble = Trouble::Damaged;
       return fail("a row that is not a text key with an integer value");
     }
     values[reinterpret_cast<const char*>(k)] = static_cast<int>(sqlite3_column_int64(st, 1));
   }
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) return fail(sqlite3_errmsg(db));
+  if (readOnly) {  // an empty prefs table in a read-only file is fine too
+    s.db = db;
+    s.readOnly = true;
+    s.values = std::move(values);
+    return true;
+  }
   if (sqlite3_prepare_v2(db,
                          "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                          -1, &s.set, nullptr) != SQLITE_OK)
     return fail(sqlite3_errmsg(db));
   s.db = db;
+  s.readOnly = false;
   s.values = std::move(values);
   return true;
+}
+
+// Folds the write-ahead log into the main file now and then, on its own thread
+// and connection, so no set on the frame ever pays for a checkpoint.
+struct Checkpointer {
+  std::thread thread;
+  std::mutex m;
+  std::condition_variable cv;
+  bool stop = false;
+  std::atomic<bool> dirty{false};
+};
+
+Checkpointer& checkpointer() {
+  static Checkpointer c;
+  return c;
+}
+
+void startCheckpointer(const std::string& path) {
+  if (path == ":memory:") return;
+  Checkpointer& c = checkpointer();
+  c.stop = false;
+  c.thread = std::thread([path, &c] {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return;
+    }
+    std::unique_lock<std::mutex> lock(c.m);
+    while (!c.stop) {
+      c.cv.wait_for(lock, std::chrono::seconds(2));
+      if (c.stop || !c.dirty.exchange(false)) continue;
+      lock.unlock();
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+    sqlite3_close(db);
+  });
+}
+
+void stopCheckpointer() {
+  Checkpointer& c = checkpointer();
+  if (!c.thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(c.m);
+    c.stop = true;
+  }
+  c.cv.notify_all();
+  c.thread.join();
 }
 
 std::string stamp() {
@@ -111,28 +201,61 @@ void Prefs::open(const std::string& path) {
   Store& s = store();
   s.path = path;
   std::string why;
-  if (tryOpen(path, s, why)) return;
+  Trouble trouble = Trouble::None;
+  std::error_code sizeEc;
+  if (path != ":memory:" && std::filesystem::exists(path, sizeEc) && std::filesystem::file_size(path, sizeEc) == 0 &&
+      !sizeEc) {
+    // SQLite would take an empty file as a new store; ours never leaves one, so it is damage.
+    why = "the file is empty";
+    trouble = Trouble::Damaged;
+  } else if (tryOpen(path, s, why, trouble)) {
+    startCheckpointer(path);
+    return;
+  }
   if (path != ":memory:") {
     namespace fs = std::filesystem;
+    std::string why2;
+    Trouble t2 = Trouble::None;
     std::error_code ec;
-    std::string aside = path + ".damaged-" + stamp();
-    fs::rename(path, aside, ec);
-    for (const char* suffix : {"-wal", "-shm"}) {
-      std::error_code ec2;
-      if (fs::exists(path + suffix, ec2)) fs::rename(path + suffix, aside + suffix, ec2);
+    switch (trouble) {
+      case Trouble::Busy:
+        // Another process has it: leave the file alone.
+        Log::error("Preference store " + path + " is in use by another process (" + why +
+                   "); playing on with a fresh store kept in memory only");
+        break;
+      case Trouble::ReadOnly:
+        if (fs::exists(path, ec) && tryOpen(path, s, why2, t2, true)) {
+          Log::error("Preference store " + path + " cannot be written (" + why +
+                     "); playing on with what it holds, changes kept for this run only");
+          return;
+        }
+        Log::error("Preference store " + path + " cannot be opened (" + why +
+                   "); playing on with a fresh store kept in memory only");
+        break;
+      default: {
+        const std::string aside = path + ".damaged-" + stamp();
+        fs::rename(path, aside, ec);
+        for (const char* suffix : {"-wal", "-shm"}) {
+          std::error_code ec2;
+          if (fs::exists(path + suffix, ec2)) fs::rename(path + suffix, aside + suffix, ec2);
+        }
+        if (!ec && tryOpen(path, s, why2, t2)) {
+          Log::error("Preference store " + path + " is not a valid store (" + why + "); moved it aside to " + aside +
+                     " and started a fresh store");
+          startCheckpointer(path);
+          return;
+        }
+        Log::error("Preference store " + path + " is not a valid store (" + why + ") and could not be replaced (" +
+                   (ec ? ec.message() : why2) + "); playing on with a fresh store kept in memory only");
+      }
     }
-    if (!ec) {
-      Log::error("Preference store " + path + " is not a valid store (" + why + "); moved it aside to " + aside +
-                 " and started a fresh store");
-      if (tryOpen(path, s, why)) return;
-    }
-    Log::error("Preference store " + path + " cannot be used (" + why + "); keeping preferences in memory only");
   }
   s.path = ":memory:";
-  tryOpen(":memory:", s, why);
+  tryOpen(":memory:", s, why, trouble);
 }
 
 void Prefs::close() {
+  stopCheckpointer();
   Store& s = store();
   if (s.set) sqlite3_finalize(s.set);
   s.set = nullptr;
@@ -158,16 +281,19 @@ void Prefs::SetInt(std::string_view key, int value) {
   Store& s = store();
   if (!s.db) open(":memory:");
   s.values[std::string(key)] = value;
+  if (s.readOnly) return;
   sqlite3_bind_text(s.set, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int64(s.set, 2, value);
   int rc = sqlite3_step(s.set);
   sqlite3_reset(s.set);
   if (rc != SQLITE_DONE)
     Log::error("Preference store could not save " + std::string(key) + ": " + sqlite3_errmsg(s.db));
+  else
+    checkpointer().dirty = true;
 }
 
 void Prefs::checkpoint() {
-  if (store().db) sqlite3_wal_checkpoint_v2(store().db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (store().db && !store().readOnly) sqlite3_wal_checkpoint_v2(store().db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 }  // namespace vt

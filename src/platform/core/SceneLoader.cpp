@@ -1,10 +1,12 @@
 #include "platform/core/SceneLoader.h"
 
 #include <fstream>
+#include <list>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "platform/core/App.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
@@ -28,27 +30,65 @@ class SceneLoaderImpl : public LoadContext {
   explicit SceneLoaderImpl(std::string file) : file_(std::move(file)) {}
 
   void run(const json& doc) {
-    if (!doc.is_object()) failAt("", "expected a JSON object at the top, got " + jsonTypeName(doc));
+    std::vector<const json*> templates, entities;
+    gather(doc, "", templates, entities);
+    for (const json* tp : templates) {
+      const json& t = *tp;
+      std::string n = t["name"].get<std::string>();
+      if (!templateDefs_.emplace(n, &t).second) failAt("template " + n, "two templates have this name");
+    }
+    for (auto& [n, def] : templateDefs_) buildTemplate(n);
+    for (const json* e : entities) sceneRoots_.push_back(buildEntity(*e, nullptr, false));
+    resolveFrom(0);
+  }
+
+  // Collects the templates and entities of a document and of the files it
+  // includes ("include": ["scenes/other.json"], paths inside the asset folder);
+  // included entities come before the including file's own.
+  void gather(const json& doc, const std::string& from, std::vector<const json*>& templates,
+              std::vector<const json*>& entities) {
+    const std::string at = from.empty() ? std::string() : "included file " + from;
+    if (!doc.is_object()) failAt(at, "expected a JSON object at the top, got " + jsonTypeName(doc));
     for (auto it = doc.begin(); it != doc.end(); ++it)
-      if (it.key() != "templates" && it.key() != "entities" && it.key() != "name")
-        failAt("", "unknown top-level member \"" + it.key() + "\"");
+      if (it.key() != "templates" && it.key() != "entities" && it.key() != "name" && it.key() != "include")
+        failAt(at, "unknown top-level member \"" + it.key() + "\"");
+    if (doc.contains("include")) {
+      const json& inc = doc["include"];
+      if (!inc.is_array()) failAt(at, "\"include\" must be a list of file names");
+      for (const json& f : inc) {
+        if (!f.is_string()) failAt(at, "\"include\" must be a list of file names");
+        const std::string rel = f.get<std::string>();
+        if (rel.empty() || rel[0] == '/' || rel.find("..") != std::string::npos)
+          failAt(at, "included file \"" + rel + "\" must be a path inside the asset folder");
+        if (!including_.insert(rel).second) failAt("included file " + rel, "the file includes itself");
+        std::ifstream in(Assets::path(rel), std::ios::binary);
+        if (!in) failAt("included file " + rel, "cannot be read");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        try {
+          included_.push_back(json::parse(ss.str()));
+        } catch (const json::exception& e) {
+          failAt("included file " + rel, std::string("not valid JSON: ") + e.what());
+        }
+        gather(included_.back(), rel, templates, entities);
+        including_.erase(rel);
+      }
+    }
     if (doc.contains("templates")) {
       const json& ts = doc["templates"];
-      if (!ts.is_array()) failAt("", "\"templates\" must be a list");
+      if (!ts.is_array()) failAt(at, "\"templates\" must be a list");
       for (size_t i = 0; i < ts.size(); ++i) {
         const json& t = ts[i];
         if (!t.is_object() || !t.contains("name") || !t["name"].is_string())
-          failAt("templates[" + std::to_string(i) + "]", "a template needs a \"name\" string");
-        std::string n = t["name"].get<std::string>();
-        if (!templateDefs_.emplace(n, &t).second) failAt("template " + n, "two templates have this name");
+          failAt((at.empty() ? "" : at + ", ") + "templates[" + std::to_string(i) + "]",
+                 "a template needs a \"name\" string");
+        templates.push_back(&t);
       }
-      for (auto& [n, def] : templateDefs_) buildTemplate(n);
     }
     if (doc.contains("entities")) {
       const json& es = doc["entities"];
-      if (!es.is_array()) failAt("", "\"entities\" must be a list");
-      for (const json& e : es) sceneRoots_.push_back(buildEntity(e, nullptr, false));
-      resolveFrom(0);
+      if (!es.is_array()) failAt(at, "\"entities\" must be a list");
+      for (const json& e : es) entities.push_back(&e);
     }
   }
 
@@ -84,6 +124,8 @@ class SceneLoaderImpl : public LoadContext {
     auto def = templateDefs_.find(name);
     if (def == templateDefs_.end()) return nullptr;
     if (!building_.insert(name).second) failAt("template " + name, "the template contains itself");
+    if (building_.size() > static_cast<size_t>(kMaxDepth))
+      failAt("template " + name, "templates used inside each other deeper than " + std::to_string(kMaxDepth) + " levels");
     size_t firstFixup = fixups_.size();
     Entity* root = buildEntity(*def->second, nullptr, true);
     building_.erase(name);
@@ -103,6 +145,10 @@ class SceneLoaderImpl : public LoadContext {
     std::string at = parent ? label(parent) + " > child" : std::string("top-level entity");
     if (!j.is_object()) failAt(at, "expected an entity object, got " + jsonTypeName(j));
     if (j.contains("name") && !j["name"].is_string()) failAt(at, "field name: expected a string");
+    if (j.contains("name")) {  // name the entity by its path before it exists
+      const std::string n = j["name"].get<std::string>();
+      at = parent ? label(parent) + "/" + n : "entity /" + n;
+    }
     World& w = World::get();
     Entity* e = nullptr;
     if (j.contains("use")) {
@@ -176,7 +222,9 @@ class SceneLoaderImpl : public LoadContext {
     if (j.contains("children")) {
       const json& ch = j["children"];
       if (!ch.is_array()) failAt(here, "field children: expected a list");
+      if (++depth_ > kMaxDepth) failAt(here, "children nested deeper than " + std::to_string(kMaxDepth) + " levels");
       for (const json& cj : ch) buildEntity(cj, e, asTemplate);
+      --depth_;
     }
     e->refreshActive(parent ? parent->activeInHierarchy_ : true);
     return e;
@@ -224,6 +272,10 @@ class SceneLoaderImpl : public LoadContext {
   }
 
   std::string file_;
+  static constexpr int kMaxDepth = 200;  // entity trees and template uses; deeper is a bad file
+  int depth_ = 0;
+  std::list<json> included_;  // documents of included files, alive while loading
+  std::set<std::string> including_;
   std::map<std::string, const json*> templateDefs_;
   std::map<std::string, Entity*> built_;
   std::set<std::string> building_;
@@ -237,7 +289,7 @@ bool SceneLoader::loadText(const std::string& text, const std::string& name) {
   json doc;
   try {
     doc = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
     Log::error("Scene file " + name + ": not valid JSON: " + e.what());
     return false;
   }
@@ -246,6 +298,10 @@ bool SceneLoader::loadText(const std::string& text, const std::string& name) {
     loader.run(doc);
   } catch (const LoadError& e) {
     Log::error("Scene file " + name + ": " + e.what());
+    loader.discard();
+    return false;
+  } catch (const std::exception& e) {  // a value the readers did not foresee
+    Log::error("Scene file " + name + ": " + loader.where + ": " + e.what());
     loader.discard();
     return false;
   }

@@ -6,6 +6,8 @@
 //    "scale": s or [x,y(,z)], "keep": survive scene loads,
 //    "components": [{"type": "Name", field: value...}], "children": [entity...],
 //    "use": "TemplateName"}   (an instance of a template; its own keys override)
+// A file may also list "include": ["scenes/other.json"] (inside the asset folder):
+// the included templates and entities load as part of it, entities first.
 // Reference fields take a path: "@Template/child" (a template), "/Root/child" (from
 // the top of the enclosing tree: the scene, or the template being defined),
 // "child/grandchild", "." or "../sibling" (from the entity holding the component).

@@ -31,7 +31,7 @@ void Settings::loadText(const std::string& text, const std::string& name) {
       return;
     }
     st().doc = std::move(j);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     Log::error("Settings file " + name + ": not valid JSON (" + e.what() + "); using default settings");
   }
 }

@@ -2,6 +2,7 @@
 // The channel to whatever hosts the game: named commands coming in (standard
 // input with --commands, or input scripts) and script calls going out.
 #include <functional>
+#include <iosfwd>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -20,9 +21,15 @@ class HostChannel : public EngineSystem {
   static void post(std::string command);
   // Reads commands from standard input, one per line, on a background thread.
   static void startStdinReader();
+  // Reads command lines from a stream until it ends (the stdin reader's loop).
+  // A line longer than kMaxLine bytes, or holding anything but printable ASCII,
+  // is dropped with one error line; so is a line that never ends.
+  static void readCommands(std::istream& in);
+  static constexpr size_t kMaxLine = 256;
 
   // Asks the host to evaluate a script text. The desktop host writes it to
-  // standard output as one line: "eval <script>".
+  // standard output as one line: "eval <script>". A script with a line break
+  // would not fit that line: it is refused with an error line.
   static void evaluateScript(const std::string& script);
   static void setScriptSink(std::function<void(const std::string&)> sink);
 

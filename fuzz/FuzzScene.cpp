@@ -1,0 +1,17 @@
+// Scene files: any bytes must give a loaded scene or one error line, never a crash.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/core/World.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vt::Log::capture(true);
+  vt::SceneLoader::loadText(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json");
+  vt::World::get().unload(true);
+  vt::World::get().flushRemovals();
+  vt::Log::clearCaptured();
+  return 0;
+}

@@ -1,0 +1,20 @@
+// Settings files: any bytes give settings or one error line and defaults.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vt::Log::capture(true);
+  vt::Settings::loadText(std::string(reinterpret_cast<const char*>(data), size), "fuzz-settings.json");
+  for (const char* k : {"config_host", "ads.fill", "ads.load_seconds", "consent.geography", "a.b.c", "."}) {
+    vt::Settings::getString(k, "x");
+    vt::Settings::getNumber(k, 1);
+    vt::Settings::getBool(k, false);
+  }
+  vt::Settings::clear();
+  vt::Log::clearCaptured();
+  return 0;
+}

@@ -1,0 +1,907 @@
+#include "platform/physics/internal/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Draw.h"
+#include "platform/core/Log.h"
+#include "platform/core/Stats.h"
+
+namespace vt::detail {
+namespace {
+
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+// A kinematic body whose entity jumps further than this in one step is put
+// there at once instead of being swept there (it would shove everything).
+constexpr float kMaxDriveDistance = 2.0f;
+constexpr float kMaxDriveDegrees = 90.0f;
+
+b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+Vec2 toVt(b2Vec2 v) { return {v.x, v.y}; }
+Affine poseMatrix(Pose p) { return Affine::TRS(p.p, p.rot, {1, 1}); }
+
+ColliderRecord* fixtureRecord(b2Fixture* f) { return reinterpret_cast<ColliderRecord*>(f->GetUserData().pointer); }
+
+bool near(const Affine& a, const Affine& b) {
+  constexpr float e = 1e-4f;
+  return std::fabs(a.a - b.a) < e && std::fabs(a.b - b.b) < e && std::fabs(a.c - b.c) < e &&
+         std::fabs(a.d - b.d) < e && std::fabs(a.tx - b.tx) < e && std::fabs(a.ty - b.ty) < e;
+}
+
+float cross(b2Vec2 o, b2Vec2 a, b2Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// The corners Box2D would keep (welded like b2PolygonShape::Set does), as a
+// convex hull; false when too few or too flat for a polygon.
+bool polygonPoints(const std::vector<Vec2>& pts, const Affine& m, std::vector<b2Vec2>& out) {
+  std::vector<b2Vec2> v;
+  constexpr float weld = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
+  for (Vec2 p : pts) {
+    b2Vec2 q = toB2(m.apply(p));
+    if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+    bool unique = std::none_of(v.begin(), v.end(), [&](b2Vec2 o) { return b2DistanceSquared(o, q) < weld; });
+    if (unique) v.push_back(q);
+  }
+  if (v.size() < 3) return false;
+  std::sort(v.begin(), v.end(), [](b2Vec2 a, b2Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::vector<b2Vec2> h(2 * v.size());
+  size_t k = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    while (k >= 2 && cross(h[k - 2], h[k - 1], v[i]) <= 0) --k;
+    h[k++] = v[i];
+  }
+  for (size_t i = v.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && cross(h[k - 2], h[k - 1], v[i - 1]) <= 0) --k;
+    h[k++] = v[i - 1];
+  }
+  h.resize(k - 1);
+  if (h.size() < 3 || h.size() > b2_maxPolygonVertices) return false;
+  float area = 0;
+  for (size_t i = 1; i + 1 < h.size(); ++i) area += cross(h[0], h[i], h[i + 1]);
+  if (area <= 16 * b2_epsilon) return false;
+  out = std::move(h);
+  return true;
+}
+
+float circleScale(const Affine& m) {
+  return std::max(std::sqrt(m.a * m.a + m.b * m.b), std::sqrt(m.c * m.c + m.d * m.d));
+}
+
+// One fixture shape from a collider piece in body space.
+struct BuiltShape {
+  bool ok = false;
+  bool circle = false;
+  b2CircleShape c;
+  b2PolygonShape p;
+};
+
+BuiltShape buildShape(const Collider2D::Piece& piece, const Affine& m) {
+  BuiltShape s;
+  if (piece.circle) {
+    float r = piece.radius * circleScale(m);
+    if (!(r > b2_linearSlop * 0.5f) || !std::isfinite(r)) return s;
+    s.circle = true;
+    s.c.m_p = toB2(m.apply(piece.center));
+    s.c.m_radius = r;
+    s.ok = true;
+    return s;
+  }
+  std::vector<b2Vec2> pts;
+  if (!polygonPoints(piece.points, m, pts)) return s;
+  s.p.Set(pts.data(), static_cast<int32>(pts.size()));
+  s.ok = true;
+  return s;
+}
+
+}  // namespace
+
+Pose poseOf(const Entity& e) {
+  if (!e.parent()) {
+    Vec3 p = e.localPosition();
+    return {{p.x, p.y}, e.localEulerAngles().z};
+  }
+  Affine m = e.worldMatrix();
+  return {{m.tx, m.ty}, e.eulerAngles().z};
+}
+
+PhysicsWorld& PhysicsWorld::get() {
+  // Never destroyed: components may be freed after static destruction begins.
+  static PhysicsWorld* w = new PhysicsWorld();
+  return *w;
+}
+
+PhysicsWorld::PhysicsWorld() : world_(toB2(Physics2D::gravity)) {
+  world_.SetContactListener(this);
+  world_.SetContactFilter(this);
+  world_.SetDestructionListener(this);
+  b2BodyDef d;
+  ground_ = world_.CreateBody(&d);
+}
+
+void PhysicsWorld::hook() {
+  if (Engine::get().hasSystem(this)) return;
+  Engine::get().addSystem(this, 10);
+  events_.clear();
+  setDrawPoseProvider([](const Entity& e, float alpha, Vec2& position, float& rotation) {
+    return PhysicsWorld::get().drawPose(e, alpha, position, rotation);
+  });
+}
+
+// ---------------------------------------------------------------- bodies
+
+void PhysicsWorld::addBody(Rigidbody2D& rb) {
+  hook();
+  if (rb.rec_) return;
+  Entity& e = rb.entity();
+  if (byEntity_.count(&e)) {
+    Log::error("Rigidbody2D on " + e.path() + ": the entity already has a body; this one is ignored");
+    return;
+  }
+  auto* r = new BodyRecord;
+  r->rb = &rb;
+  r->entity = &e;
+  Pose p = poseOf(e);
+  b2BodyDef d;
+  d.type = rb.type_ == RigidbodyType2D::Kinematic ? b2_kinematicBody : b2_dynamicBody;
+  d.position = toB2(p.p);
+  d.angle = p.rot * kDeg2Rad;
+  d.enabled = rb.isActiveAndEnabled();
+  d.userData.pointer = reinterpret_cast<uintptr_t>(r);
+  r->body = world_.CreateBody(&d);
+  r->last = p;
+  r->prevPos = r->curPos = d.position;
+  r->prevAngle = r->curAngle = d.angle;
+  r->index = bodies_.size();
+  bodies_.push_back(r);
+  byEntity_[&e] = r;
+  rb.rec_.p = r;
+  applySettings(rb);
+  markSubtree(e);
+}
+
+void PhysicsWorld::removeBody(Rigidbody2D& rb) {
+  BodyRecord* r = rb.rec_.p;
+  if (!r) return;
+  for (ColliderRecord* c : colliders_)
+    if (c->attached == r) {
+      c->fixtures.clear();  // Box2D frees them with the body
+      c->attached = nullptr;
+      c->dirty = true;
+      queue(*c);
+    }
+  world_.DestroyBody(r->body);
+  bodies_.back()->index = r->index;
+  bodies_[r->index] = bodies_.back();
+  bodies_.pop_back();
+  byEntity_.erase(r->entity);
+  std::erase(writes_, r);
+  rb.rec_.p = nullptr;
+  delete r;
+}
+
+void PhysicsWorld::bodyEnabled(Rigidbody2D& rb, bool on) {
+  if (BodyRecord* r = rb.rec_.p) r->body->SetEnabled(on);
+}
+
+void PhysicsWorld::applySettings(Rigidbody2D& rb) {
+  BodyRecord* r = rb.rec_.p;
+  if (!r) return;
+  b2Body* b = r->body;
+  b2BodyType t = rb.type_ == RigidbodyType2D::Kinematic ? b2_kinematicBody : b2_dynamicBody;
+  if (b->GetType() != t) {
+    b->SetType(t);
+    if (t == b2_kinematicBody) {
+      b->SetLinearVelocity({0, 0});
+      b->SetAngularVelocity(0);
+    }
+    r->prevPos = r->curPos;
+    r->prevAngle = r->curAngle;
+  }
+  b->SetGravityScale(rb.gravityScale_);
+  b->SetLinearDamping(std::max(0.0f, rb.linearDrag_));
+  b->SetAngularDamping(std::max(0.0f, rb.angularDrag_));
+  b->SetBullet(rb.bullet_);
+  if (b->IsFixedRotation() != rb.freezeRotation_) b->SetFixedRotation(rb.freezeRotation_);
+  if (t == b2_dynamicBody && (rb.freezeX_ || rb.freezeY_)) {
+    b2Vec2 v = b->GetLinearVelocity();
+    if (rb.freezeX_) v.x = 0;
+    if (rb.freezeY_) v.y = 0;
+    b->SetLinearVelocity(v);
+  }
+  applyMass(*r);
+}
+
+void PhysicsWorld::applyMass(BodyRecord& r) {
+  b2Body* b = r.body;
+  if (b->GetType() != b2_dynamicBody) return;
+  b->ResetMassData();
+  const Rigidbody2D& rb = *r.rb;
+  if (rb.useAutoMass_) return;
+  float computed = 0;
+  for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+    b2MassData fm;
+    f->GetMassData(&fm);
+    computed += fm.mass;
+  }
+  const float target = std::max(rb.mass_, 1e-4f);
+  b2MassData md;
+  b->GetMassData(&md);
+  if (computed > 0) {
+    float c2 = b2Dot(md.center, md.center);
+    float iCentre = md.I - md.mass * c2;
+    md.I = iCentre * (target / md.mass) + target * c2;
+  } else {
+    md.center.SetZero();
+    md.I = 0.125f * target;  // a disc of radius 0.5, so a shapeless body still turns
+  }
+  md.mass = target;
+  b->SetMassData(&md);
+}
+
+void PhysicsWorld::teleport(Rigidbody2D& rb, Vec2 p, float deg) {
+  BodyRecord* r = rb.rec_.p;
+  if (!r) return;
+  r->body->SetTransform(toB2(p), deg * kDeg2Rad);
+  r->body->SetAwake(true);
+  r->last = poseOf(*r->entity);
+  r->prevPos = r->curPos = toB2(p);
+  r->prevAngle = r->curAngle = deg * kDeg2Rad;
+}
+
+BodyRecord* PhysicsWorld::recordOf(const Entity& e) const {
+  auto it = byEntity_.find(&e);
+  return it == byEntity_.end() ? nullptr : it->second;
+}
+
+BodyRecord* PhysicsWorld::bodyFor(const Entity& e) const {
+  for (const Entity* a = &e; a; a = a->parent())
+    if (BodyRecord* r = recordOf(*a)) return r;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- colliders
+
+void PhysicsWorld::addCollider(Collider2D& c) {
+  hook();
+  if (c.rec_) return;
+  auto* r = new ColliderRecord;
+  r->col = &c;
+  r->serial = nextSerial_++;
+  r->index = colliders_.size();
+  colliders_.push_back(r);
+  c.rec_.p = r;
+  queue(*r);
+}
+
+void PhysicsWorld::removeCollider(Collider2D& c) {
+  ColliderRecord* r = c.rec_.p;
+  if (!r) return;
+  destroyFixtures(*r);
+  if (r->fixedBody) world_.DestroyBody(r->fixedBody);
+  if (r->queued) std::erase(dirtyColliders_, r);
+  colliders_.back()->index = r->index;
+  colliders_[r->index] = colliders_.back();
+  colliders_.pop_back();
+  c.rec_.p = nullptr;
+  delete r;
+}
+
+void PhysicsWorld::colliderEnabled(Collider2D& c, bool on) {
+  ColliderRecord* r = c.rec_.p;
+  if (!r) return;
+  if (on) {
+    r->dirty = true;
+    queue(*r);
+    return;
+  }
+  destroyFixtures(*r);
+  if (r->fixedBody) {
+    world_.DestroyBody(r->fixedBody);
+    r->fixedBody = nullptr;
+  }
+}
+
+void PhysicsWorld::colliderChanged(Collider2D& c, bool rebuild) {
+  ColliderRecord* r = c.rec_.p;
+  if (!r) return;
+  if (rebuild) r->dirty = true;
+  else r->reshape = true;
+  queue(*r);
+}
+
+void PhysicsWorld::materialChanged(Collider2D& c) {
+  ColliderRecord* r = c.rec_.p;
+  if (!r) return;
+  for (b2Fixture* f : r->fixtures) {
+    f->SetFriction(std::max(0.0f, c.friction_));
+    f->SetRestitution(std::max(0.0f, c.bounciness_));
+  }
+}
+
+void PhysicsWorld::queue(ColliderRecord& r) {
+  if (r.queued) return;
+  r.queued = true;
+  dirtyColliders_.push_back(&r);
+}
+
+void PhysicsWorld::queue(JointRecord& r) {
+  if (r.queued) return;
+  r.queued = true;
+  dirtyJoints_.push_back(&r);
+}
+
+void PhysicsWorld::markSubtree(Entity& e) {
+  for (auto& comp : e.components())
+    if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->rec_) {
+      c->rec_->dirty = true;
+      queue(*c->rec_.p);
+    }
+  for (Entity* ch : e.children()) markSubtree(*ch);
+}
+
+void PhysicsWorld::destroyFixtures(ColliderRecord& r) {
+  b2Body* b = r.attached ? r.attached->body : r.fixedBody;
+  if (b)
+    for (b2Fixture* f : r.fixtures) b->DestroyFixture(f);
+  r.fixtures.clear();
+  if (r.attached) applyMass(*r.attached);
+  r.attached = nullptr;
+}
+
+Affine PhysicsWorld::colliderToBody(const ColliderRecord& r) const {
+  const Entity& ce = r.col->entity();
+  Pose bodyPose = r.attached ? poseOf(*r.attached->entity) : poseOf(ce);
+  return poseMatrix(bodyPose).inverse() * ce.worldMatrix();
+}
+
+void PhysicsWorld::buildFixtures(ColliderRecord& r) {
+  destroyFixtures(r);
+  Collider2D& c = *r.col;
+  Entity& ce = c.entity();
+  if (!c.isActiveAndEnabled() || !ce.isLive()) {
+    if (r.fixedBody) {
+      world_.DestroyBody(r.fixedBody);
+      r.fixedBody = nullptr;
+    }
+    return;
+  }
+  BodyRecord* want = bodyFor(ce);
+  b2Body* body;
+  if (want) {
+    if (r.fixedBody) {
+      world_.DestroyBody(r.fixedBody);
+      r.fixedBody = nullptr;
+    }
+    body = want->body;
+  } else {
+    Pose p = poseOf(ce);
+    if (!r.fixedBody) {
+      b2BodyDef d;
+      d.type = b2_staticBody;
+      d.position = toB2(p.p);
+      d.angle = p.rot * kDeg2Rad;
+      r.fixedBody = world_.CreateBody(&d);
+    } else {
+      r.fixedBody->SetTransform(toB2(p.p), p.rot * kDeg2Rad);
+    }
+    r.last = p;
+    body = r.fixedBody;
+  }
+  r.attached = want;
+  r.built = colliderToBody(r);
+  r.builtScale = ce.lossyScale();
+
+  std::vector<Collider2D::Piece> pieces;
+  c.pieces(pieces);
+  for (const auto& piece : pieces) {
+    BuiltShape s = buildShape(piece, r.built);
+    if (!s.ok) continue;
+    b2FixtureDef fd;
+    fd.shape = s.circle ? static_cast<b2Shape*>(&s.c) : static_cast<b2Shape*>(&s.p);
+    fd.density = std::max(0.0f, c.density_);
+    fd.friction = std::max(0.0f, c.friction_);
+    fd.restitution = std::max(0.0f, c.bounciness_);
+    fd.isSensor = c.isTrigger_;
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(&r);
+    r.fixtures.push_back(body->CreateFixture(&fd));
+  }
+  if (want) applyMass(*want);
+}
+
+bool PhysicsWorld::refitFixtures(ColliderRecord& r) {
+  Collider2D& c = *r.col;
+  if (!c.isActiveAndEnabled() || r.fixtures.empty()) return false;
+  if (bodyFor(c.entity()) != r.attached) return false;
+  Affine m = colliderToBody(r);
+  std::vector<Collider2D::Piece> pieces;
+  c.pieces(pieces);
+  if (pieces.size() != r.fixtures.size()) return false;
+  std::vector<BuiltShape> shapes;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    BuiltShape s = buildShape(pieces[i], m);
+    b2Shape::Type want = s.circle ? b2Shape::e_circle : b2Shape::e_polygon;
+    if (!s.ok || r.fixtures[i]->GetType() != want) return false;
+    shapes.push_back(s);
+  }
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    b2Fixture* f = r.fixtures[i];
+    if (shapes[i].circle) {
+      auto* cs = static_cast<b2CircleShape*>(f->GetShape());
+      cs->m_p = shapes[i].c.m_p;
+      cs->m_radius = shapes[i].c.m_radius;
+    } else {
+      *static_cast<b2PolygonShape*>(f->GetShape()) = shapes[i].p;
+    }
+    f->SetDensity(std::max(0.0f, c.density_));
+  }
+  r.built = m;
+  r.builtScale = c.entity().lossyScale();
+  b2Body* body = r.attached ? r.attached->body : r.fixedBody;
+  body->SetTransform(body->GetPosition(), body->GetAngle());  // refresh the broad-phase boxes
+  if (r.attached) applyMass(*r.attached);
+  return true;
+}
+
+// ---------------------------------------------------------------- joints
+
+void PhysicsWorld::addJoint(HingeJoint2D& j) {
+  hook();
+  if (j.rec_) return;
+  auto* r = new JointRecord;
+  r->hj = &j;
+  joints_.push_back(r);
+  j.rec_.p = r;
+  queue(*r);
+}
+
+void PhysicsWorld::removeJoint(HingeJoint2D& j) {
+  JointRecord* r = j.rec_.p;
+  if (!r) return;
+  if (r->joint) world_.DestroyJoint(r->joint);
+  if (r->queued) std::erase(dirtyJoints_, r);
+  std::erase(joints_, r);
+  j.rec_.p = nullptr;
+  delete r;
+}
+
+void PhysicsWorld::jointChanged(HingeJoint2D& j, bool rebuild) {
+  JointRecord* r = j.rec_.p;
+  if (!r) return;
+  if (rebuild) {
+    r->dirty = true;
+    queue(*r);
+    return;
+  }
+  if (auto* rj = static_cast<b2RevoluteJoint*>(r->joint)) {
+    float lo = std::min(j.lowerAngle_, j.upperAngle_) * kDeg2Rad, hi = std::max(j.lowerAngle_, j.upperAngle_) * kDeg2Rad;
+    rj->SetLimits(lo, hi);
+    rj->EnableLimit(j.useLimits_);
+  }
+}
+
+void PhysicsWorld::SayGoodbye(b2Joint* j) {
+  // Box2D frees a joint with either of its bodies.
+  auto* r = reinterpret_cast<JointRecord*>(j->GetUserData().pointer);
+  if (!r) return;
+  r->lostBody = true;
+  r->lostAnchor = j->GetAnchorB();
+  r->joint = nullptr;
+  r->dirty = true;
+  queue(*r);
+}
+
+void PhysicsWorld::buildJoint(JointRecord& r) {
+  HingeJoint2D& hj = *r.hj;
+  if (r.joint) {
+    world_.DestroyJoint(r.joint);
+    r.joint = nullptr;
+  }
+  r.dirty = false;
+  if (!hj.isActiveAndEnabled()) return;
+  Rigidbody2D* own = hj.entity().GetComponent<Rigidbody2D>();
+  BodyRecord* a = own ? own->rec_.p : nullptr;
+  Rigidbody2D* other = hj.connectedBody_.get();
+  BodyRecord* b = other ? other->rec_.p : nullptr;
+  if (!a || (other && !b)) {
+    // A body that is not live yet (still being created): try again next time.
+    r.dirty = true;
+    queue(r);
+    return;
+  }
+  if (a == b) {
+    Log::error("HingeJoint2D on " + hj.entity().path() + ": connected to its own body");
+    return;
+  }
+  const Pose pa = poseOf(*a->entity);
+  const Vec2 worldAnchor = hj.entity().worldMatrix().apply(hj.anchor_);
+  if (!other && r.lostBody) hj.connectedAnchor_ = toVt(r.lostAnchor);
+  r.lostBody = false;
+  if (hj.autoConfigureConnectedAnchor_)
+    hj.connectedAnchor_ = b ? b->entity->InverseTransformPoint(worldAnchor) : worldAnchor;
+
+  b2RevoluteJointDef d;
+  d.bodyA = a->body;
+  d.localAnchorA = toB2(poseMatrix(pa).inverse().apply(worldAnchor));
+  if (b) {
+    const Pose pb = poseOf(*b->entity);
+    d.bodyB = b->body;
+    d.localAnchorB = toB2(poseMatrix(pb).inverse().apply(b->entity->worldMatrix().apply(hj.connectedAnchor_)));
+    d.referenceAngle = (pb.rot - pa.rot) * kDeg2Rad;
+  } else {
+    d.bodyB = ground_;
+    d.localAnchorB = toB2(hj.connectedAnchor_);
+    d.referenceAngle = -pa.rot * kDeg2Rad;
+  }
+  d.enableLimit = hj.useLimits_;
+  d.lowerAngle = std::min(hj.lowerAngle_, hj.upperAngle_) * kDeg2Rad;
+  d.upperAngle = std::max(hj.lowerAngle_, hj.upperAngle_) * kDeg2Rad;
+  d.collideConnected = hj.enableCollision_;
+  d.userData.pointer = reinterpret_cast<uintptr_t>(&r);
+  r.joint = world_.CreateJoint(&d);
+  a->body->SetAwake(true);
+  if (b) b->body->SetAwake(true);
+}
+
+// ---------------------------------------------------------------- stepping
+
+void PhysicsWorld::flush() {
+  if (world_.IsLocked()) return;
+  for (size_t i = 0; i < dirtyColliders_.size(); ++i) {
+    ColliderRecord* r = dirtyColliders_[i];
+    r->queued = false;
+    if (r->dirty || !refitFixtures(*r)) buildFixtures(*r);
+    r->dirty = r->reshape = false;
+  }
+  dirtyColliders_.clear();
+  std::vector<JointRecord*> joints;
+  joints.swap(dirtyJoints_);
+  for (JointRecord* r : joints) r->queued = false;
+  for (JointRecord* r : joints)
+    if (std::find(joints_.begin(), joints_.end(), r) != joints_.end()) buildJoint(*r);
+}
+
+void PhysicsWorld::syncBefore(float dt) {
+  for (BodyRecord* r : bodies_) {
+    b2Body* b = r->body;
+    r->driven = false;
+    if (!b->IsEnabled()) {
+      r->fresh = true;  // shown again later: it appears where its entity is then
+      continue;
+    }
+    const Pose now = poseOf(*r->entity);
+    if (!(now == r->last)) {
+      const b2Vec2 p = toB2(now.p);
+      const float a = now.rot * kDeg2Rad;
+      const b2Vec2 d = p - b->GetPosition();
+      const float turn = a - b->GetAngle();
+      if (b->GetType() == b2_kinematicBody && !r->fresh && d.Length() <= kMaxDriveDistance &&
+          std::fabs(turn) <= kMaxDriveDegrees * kDeg2Rad) {
+        r->ownVel = b->GetLinearVelocity();
+        r->ownAngVel = b->GetAngularVelocity();
+        b->SetLinearVelocity((1.0f / dt) * d);
+        b->SetAngularVelocity(turn / dt);
+        b->SetAwake(true);
+        r->driven = true;
+      } else {
+        b->SetTransform(p, a);
+        b->SetAwake(true);
+        r->prevPos = r->curPos = p;
+        r->prevAngle = r->curAngle = a;
+      }
+      r->last = now;
+    }
+    r->fresh = false;
+    const Rigidbody2D& rb = *r->rb;
+    if (b->GetType() == b2_dynamicBody && (rb.freezeX_ || rb.freezeY_)) {
+      r->frozenAt = b->GetPosition();
+      b2Vec2 v = b->GetLinearVelocity();
+      if (rb.freezeX_) v.x = 0;
+      if (rb.freezeY_) v.y = 0;
+      b->SetLinearVelocity(v);
+    }
+  }
+}
+
+void PhysicsWorld::checkColliders() {
+  for (ColliderRecord* r : colliders_) {
+    if (r->queued || (r->fixtures.empty() && !r->fixedBody)) continue;
+    Entity& ce = r->col->entity();
+    if (r->attached && r->attached->entity == &ce) {
+      if (!(ce.lossyScale() == r->builtScale)) {
+        r->reshape = true;
+        queue(*r);
+      }
+      continue;
+    }
+    if (bodyFor(ce) != r->attached) {
+      r->dirty = true;
+      queue(*r);
+      continue;
+    }
+    if (!r->attached) {
+      const Pose now = poseOf(ce);
+      if (!(now == r->last)) {
+        r->fixedBody->SetTransform(toB2(now.p), now.rot * kDeg2Rad);
+        r->last = now;
+      }
+      if (!(ce.lossyScale() == r->builtScale)) {
+        r->reshape = true;
+        queue(*r);
+      }
+    } else if (!near(colliderToBody(*r), r->built)) {
+      r->reshape = true;
+      queue(*r);
+    }
+  }
+}
+
+void PhysicsWorld::syncAfter() {
+  writes_.clear();
+  bool nested = false;
+  for (BodyRecord* r : bodies_) {
+    b2Body* b = r->body;
+    if (!b->IsEnabled()) continue;
+    if (r->driven) {
+      b->SetLinearVelocity(r->ownVel);
+      b->SetAngularVelocity(r->ownAngVel);
+      r->prevPos = r->curPos = b->GetPosition();
+      r->prevAngle = r->curAngle = b->GetAngle();
+      continue;
+    }
+    b2Vec2 p = b->GetPosition();
+    const float a = b->GetAngle();
+    const Rigidbody2D& rb = *r->rb;
+    if (b->GetType() == b2_dynamicBody && (rb.freezeX_ || rb.freezeY_)) {
+      b2Vec2 v = b->GetLinearVelocity();
+      if (rb.freezeX_) p.x = r->frozenAt.x, v.x = 0;
+      if (rb.freezeY_) p.y = r->frozenAt.y, v.y = 0;
+      if (!(p == b->GetPosition())) b->SetTransform(p, a);
+      b->SetLinearVelocity(v);
+    }
+    r->prevPos = r->curPos;
+    r->prevAngle = r->curAngle;
+    r->curPos = p;
+    r->curAngle = a;
+    if (p == r->prevPos && a == r->prevAngle) continue;
+    if (r->entity->parent()) nested = true;
+    writes_.push_back(r);
+  }
+  if (nested) {
+    // Parents first, so a child's world pose is set against its parent's new one.
+    auto depth = [](const Entity* e) {
+      int d = 0;
+      for (; e->parent(); e = e->parent()) ++d;
+      return d;
+    };
+    std::stable_sort(writes_.begin(), writes_.end(),
+                     [&](BodyRecord* x, BodyRecord* y) { return depth(x->entity) < depth(y->entity); });
+  }
+  for (BodyRecord* r : writes_) {
+    Entity& e = *r->entity;
+    const float deg = r->curAngle * kRad2Deg;
+    if (!e.parent()) {
+      Vec3 lp = e.localPosition(), le = e.localEulerAngles();
+      e.setLocalPosition({r->curPos.x, r->curPos.y, lp.z});
+      e.setLocalEulerAngles({le.x, le.y, deg});
+    } else {
+      e.setPosition({r->curPos.x, r->curPos.y, e.position().z});
+      Vec3 we = e.eulerAngles();
+      we.z = deg;
+      e.setEulerAngles(we);
+    }
+  }
+  for (BodyRecord* r : writes_) r->last = poseOf(*r->entity);
+  writes_.clear();
+}
+
+void PhysicsWorld::fixedStep(float dt) {
+  if (stepping_ || world_.IsLocked()) return;
+  stepping_ = true;
+  dt_ = dt;
+  syncBefore(dt);
+  checkColliders();
+  flush();
+  const b2Vec2 g = toB2(Physics2D::gravity);
+  if (!(world_.GetGravity() == g)) world_.SetGravity(g);
+  ++stepIndex_;
+  world_.Step(dt, kVelocityIterations, kPositionIterations);
+  syncAfter();
+  Stats::gauge("bodies", static_cast<double>(bodies_.size()));
+  stepping_ = false;
+  dispatch();
+}
+
+// ---------------------------------------------------------------- contacts
+
+std::pair<uint64_t, uint64_t> PhysicsWorld::pairKey(const ColliderRecord& a, const ColliderRecord& b) {
+  return a.serial < b.serial ? std::pair{a.serial, b.serial} : std::pair{b.serial, a.serial};
+}
+
+bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
+  int la = std::clamp(fixtureRecord(fa)->col->entity().layer, 0, 31);
+  int lb = std::clamp(fixtureRecord(fb)->col->entity().layer, 0, 31);
+  if (ignore_[la] & (1u << lb)) return false;
+  return b2ContactFilter::ShouldCollide(fa, fb);
+}
+
+void PhysicsWorld::setIgnoreLayers(int a, int b, bool ignore) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    Log::error("Physics2D.IgnoreLayerCollision: layers go from 0 to 31, got " + std::to_string(a) + " and " +
+               std::to_string(b));
+    return;
+  }
+  if (ignore) {
+    ignore_[a] |= 1u << b;
+    ignore_[b] |= 1u << a;
+  } else {
+    ignore_[a] &= ~(1u << b);
+    ignore_[b] &= ~(1u << a);
+  }
+}
+
+bool PhysicsWorld::ignoresLayers(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return ignore_[a] & (1u << b);
+}
+
+PhysicsWorld::Event PhysicsWorld::contactEvent(b2Contact* c, EventKind k, const Pair& p) const {
+  Event ev{k, p.trigger, p.a, p.b};
+  if (p.trigger) return ev;
+  b2WorldManifold wm;
+  c->GetWorldManifold(&wm);
+  const int n = c->GetManifold()->pointCount;
+  b2Vec2 pt = n >= 2 ? 0.5f * (wm.points[0] + wm.points[1]) : n == 1 ? wm.points[0] : c->GetFixtureA()->GetBody()->GetPosition();
+  b2Fixture* fa = c->GetFixtureA();
+  b2Fixture* fb = c->GetFixtureB();
+  const bool flip = fixtureRecord(fa)->col->handle() != p.a;
+  if (flip) std::swap(fa, fb);
+  ev.point = toVt(pt);
+  ev.normal = toVt(flip ? -wm.normal : wm.normal);
+  ev.relVel = toVt(fb->GetBody()->GetLinearVelocityFromWorldPoint(pt) - fa->GetBody()->GetLinearVelocityFromWorldPoint(pt));
+  return ev;
+}
+
+void PhysicsWorld::BeginContact(b2Contact* c) {
+  ColliderRecord* ra = fixtureRecord(c->GetFixtureA());
+  ColliderRecord* rb = fixtureRecord(c->GetFixtureB());
+  Pair& p = pairs_[pairKey(*ra, *rb)];
+  p.contacts.push_back(c);
+  if (p.contacts.size() != 1) return;
+  p.a = ra->col->handle();
+  p.b = rb->col->handle();
+  p.trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
+  p.beganStep = stepIndex_;
+  events_.push_back(contactEvent(c, EventKind::Begin, p));
+}
+
+void PhysicsWorld::EndContact(b2Contact* c) {
+  auto it = pairs_.find(pairKey(*fixtureRecord(c->GetFixtureA()), *fixtureRecord(c->GetFixtureB())));
+  if (it == pairs_.end()) return;
+  Pair& p = it->second;
+  std::erase(p.contacts, c);
+  if (!p.contacts.empty()) return;
+  events_.push_back({EventKind::End, p.trigger, p.a, p.b});
+  pairs_.erase(it);
+}
+
+void PhysicsWorld::dispatch() {
+  std::vector<Event> evs;
+  evs.swap(events_);
+  std::vector<Event> stays;
+  for (auto& [key, p] : pairs_)
+    if (p.beganStep != stepIndex_ && !p.contacts.empty()) stays.push_back(contactEvent(p.contacts[0], EventKind::Begin, p));
+  for (const Event& e : evs) deliver(e, false);
+  for (const Event& e : stays) deliver(e, true);
+}
+
+void PhysicsWorld::deliver(const Event& e, bool stay) {
+  auto* a = static_cast<Collider2D*>(ObjectTable::lookup(e.a));
+  auto* b = static_cast<Collider2D*>(ObjectTable::lookup(e.b));
+  if (!a || !b) return;
+  deliverSide(*a, *b, e, true, stay);
+  deliverSide(*b, *a, e, false, stay);
+}
+
+void PhysicsWorld::deliverSide(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA, bool stay) {
+  auto bodyOf = [](Collider2D& c) -> Rigidbody2D* { return c.rec_ && c.rec_->attached ? c.rec_->attached->rb : nullptr; };
+  Rigidbody2D* selfBody = bodyOf(self);
+  Rigidbody2D* otherBody = bodyOf(other);
+  const size_t base = scratch_.size();
+  for (auto& comp : self.entity().components()) scratch_.push_back(comp->handle());
+  if (selfBody && &selfBody->entity() != &self.entity())
+    for (auto& comp : selfBody->entity().components()) scratch_.push_back(comp->handle());
+
+  Collision2D col;
+  if (!e.trigger) {
+    col.gameObject = otherBody ? &otherBody->entity() : &other.entity();
+    col.collider = &other;
+    col.otherCollider = &self;
+    col.rigidbody = otherBody;
+    col.point = e.point;
+    col.normal = selfIsA ? -e.normal : e.normal;  // from the other side toward this one
+    col.relativeVelocity = selfIsA ? e.relVel : -e.relVel;
+  }
+  for (size_t i = base; i < scratch_.size(); ++i) {
+    auto* c = static_cast<Component*>(ObjectTable::lookup(scratch_[i]));
+    if (!c) continue;
+    if (e.trigger) {
+      if (stay) c->OnTriggerStay2D(other);
+      else if (e.kind == EventKind::Begin) c->OnTriggerEnter2D(other);
+      else c->OnTriggerExit2D(other);
+    } else {
+      if (stay) c->OnCollisionStay2D(col);
+      else if (e.kind == EventKind::Begin) c->OnCollisionEnter2D(col);
+      else c->OnCollisionExit2D(col);
+    }
+  }
+  scratch_.resize(base);
+}
+
+// ---------------------------------------------------------------- queries
+
+std::vector<Collider2D*> PhysicsWorld::overlapPoint(Vec2 p) {
+  flush();
+  struct Query : b2QueryCallback {
+    b2Vec2 p;
+    std::vector<ColliderRecord*> hits;
+    bool ReportFixture(b2Fixture* f) override {
+      if (f->TestPoint(p)) hits.push_back(fixtureRecord(f));
+      return true;
+    }
+  } q;
+  q.p = toB2(p);
+  b2AABB box;
+  box.lowerBound = q.p - b2Vec2(1e-4f, 1e-4f);
+  box.upperBound = q.p + b2Vec2(1e-4f, 1e-4f);
+  world_.QueryAABB(&q, box);
+  std::sort(q.hits.begin(), q.hits.end(), [](ColliderRecord* x, ColliderRecord* y) { return x->serial < y->serial; });
+  q.hits.erase(std::unique(q.hits.begin(), q.hits.end()), q.hits.end());
+  std::vector<Collider2D*> out;
+  for (ColliderRecord* r : q.hits) out.push_back(r->col);
+  return out;
+}
+
+Physics2D::Hit PhysicsWorld::linecast(Vec2 a, Vec2 b, const std::function<bool(Collider2D&)>& accept) {
+  flush();
+  Physics2D::Hit hit;
+  if ((b - a).length() <= 1e-7f) return hit;
+  struct Cast : b2RayCastCallback {
+    const std::function<bool(Collider2D&)>* accept;
+    Physics2D::Hit* hit;
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+      if (f->IsSensor()) return -1;
+      Collider2D& c = *fixtureRecord(f)->col;
+      if (*accept && !(*accept)(c)) return -1;
+      *hit = {&c, toVt(point), toVt(normal), fraction};
+      return fraction;
+    }
+  } cast;
+  cast.accept = &accept;
+  cast.hit = &hit;
+  world_.RayCast(&cast, toB2(a), toB2(b));
+  return hit;
+}
+
+bool PhysicsWorld::drawPose(const Entity& e, float alpha, Vec2& position, float& rotation) const {
+  for (const Entity* a = &e; a; a = a->parent()) {
+    BodyRecord* r = recordOf(*a);
+    if (!r || r->driven || !r->body->IsEnabled()) continue;
+    const Pose now = poseOf(*a);
+    if (!(now == r->last)) continue;  // moved by code since the step: draw where it is
+    const b2Vec2 ip = r->prevPos + alpha * (r->curPos - r->prevPos);
+    const float ia = (r->prevAngle + alpha * (r->curAngle - r->prevAngle)) * kRad2Deg;
+    if (a == &e) {
+      position = toVt(ip);
+      rotation = ia;
+      return true;
+    }
+    const Affine rel = poseMatrix(now).inverse() * e.worldMatrix();
+    const Affine drawn = Affine::TRS(toVt(ip), ia, {1, 1}) * rel;
+    position = {drawn.tx, drawn.ty};
+    rotation = e.eulerAngles().z + (ia - now.rot);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace vt::detail

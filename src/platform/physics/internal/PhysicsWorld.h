@@ -1,0 +1,182 @@
+#pragma once
+// The one Box2D world behind the physics components. Private to the physics
+// sources: nothing outside src/platform/physics includes this header.
+//
+// Each fixed step: entity poses that code changed are pushed to their bodies
+// (kinematic bodies are driven there by velocity so contacts still push,
+// dynamic ones are moved), pending collider and joint changes are built, Box2D
+// steps, moved bodies write their pose back to their entities, and the
+// contacts recorded by the listener are reported to components.
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Math.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/HingeJoint2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/Rigidbody2D.h"
+
+namespace vt::detail {
+
+// An entity's place in the world: position and z rotation in degrees.
+struct Pose {
+  Vec2 p{};
+  float rot = 0;
+  bool operator==(const Pose&) const = default;
+};
+Pose poseOf(const Entity& e);
+
+struct BodyRecord {
+  Rigidbody2D* rb = nullptr;
+  Entity* entity = nullptr;
+  b2Body* body = nullptr;
+  size_t index = 0;          // place in PhysicsWorld::bodies_
+  Pose last;                 // the entity's pose when body and entity last agreed
+  b2Vec2 prevPos{0, 0}, curPos{0, 0};  // body pose after the last two steps (drawing)
+  float prevAngle = 0, curAngle = 0;
+  bool fresh = true;         // not stepped yet: an entity move puts it there at once
+  bool driven = false;       // kinematic, moved toward its entity in this step
+  b2Vec2 ownVel{0, 0};       // its own velocity, restored after a driven step
+  float ownAngVel = 0;
+  b2Vec2 frozenAt{0, 0};     // position before the step, for frozen axes
+};
+
+struct ColliderRecord {
+  Collider2D* col = nullptr;
+  uint64_t serial = 0;       // creation order, never reused
+  size_t index = 0;          // place in PhysicsWorld::colliders_
+  BodyRecord* attached = nullptr;
+  b2Body* fixedBody = nullptr;  // own static body when no body is attached
+  std::vector<b2Fixture*> fixtures;
+  Affine built;              // collider space -> body space, as the fixtures were made
+  Vec3 builtScale{1, 1, 1};  // the entity's scale then
+  Pose last;                 // fixed colliders: the entity pose the body was put at
+  bool dirty = true;         // rebuild (attachment, trigger flag, enabled)
+  bool reshape = false;      // geometry changed: refit the fixtures
+  bool queued = false;
+};
+
+struct JointRecord {
+  HingeJoint2D* hj = nullptr;
+  b2Joint* joint = nullptr;
+  bool dirty = true;
+  bool queued = false;
+  bool lostBody = false;     // the connected body went away; keep its world anchor
+  b2Vec2 lostAnchor{0, 0};
+};
+
+class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilter, b2DestructionListener {
+ public:
+  static PhysicsWorld& get();
+  // Joins the engine's frame loop (once per engine run; the first physics
+  // component does it, so tests need no set-up).
+  void hook();
+
+  // Component life.
+  void addBody(Rigidbody2D& rb);
+  void removeBody(Rigidbody2D& rb);
+  void bodyEnabled(Rigidbody2D& rb, bool on);
+  void applySettings(Rigidbody2D& rb);
+  void applyMass(BodyRecord& r);
+  void teleport(Rigidbody2D& rb, Vec2 p, float deg);
+
+  void addCollider(Collider2D& c);
+  void removeCollider(Collider2D& c);
+  void colliderEnabled(Collider2D& c, bool on);
+  void colliderChanged(Collider2D& c, bool rebuild);
+  void materialChanged(Collider2D& c);
+
+  void addJoint(HingeJoint2D& j);
+  void removeJoint(HingeJoint2D& j);
+  void jointChanged(HingeJoint2D& j, bool rebuild);
+
+  // Builds pending collider and joint changes now.
+  void flush();
+
+  // Queries.
+  std::vector<Collider2D*> overlapPoint(Vec2 p);
+  // Closest solid collider on a segment that the filter accepts.
+  Physics2D::Hit linecast(Vec2 a, Vec2 b, const std::function<bool(Collider2D&)>& accept);
+  int bodyCount() const { return static_cast<int>(bodies_.size()); }
+  void setIgnoreLayers(int a, int b, bool ignore);
+  bool ignoresLayers(int a, int b) const;
+  BodyRecord* recordOf(const Entity& e) const;
+  BodyRecord* bodyFor(const Entity& e) const;  // nearest body on e or above it
+  bool drawPose(const Entity& e, float alpha, Vec2& position, float& rotation) const;
+
+  // One fixed step and its reactions.
+  void fixedStep(float dt) override;
+
+  b2World& world() { return world_; }
+
+ private:
+  PhysicsWorld();
+
+  // Box2D callbacks: record only.
+  void BeginContact(b2Contact* c) override;
+  void EndContact(b2Contact* c) override;
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+  void SayGoodbye(b2Joint* j) override;
+  void SayGoodbye(b2Fixture*) override {}
+
+  void queue(ColliderRecord& r);
+  void queue(JointRecord& r);
+  void markSubtree(Entity& e);
+  void destroyFixtures(ColliderRecord& r);
+  void buildFixtures(ColliderRecord& r);
+  bool refitFixtures(ColliderRecord& r);
+  void buildJoint(JointRecord& r);
+  Affine colliderToBody(const ColliderRecord& r) const;
+  void syncBefore(float dt);
+  void syncAfter();
+  void checkColliders();
+  void dispatch();
+
+  struct Pair {
+    Handle a, b;  // colliders as first seen
+    bool trigger = false;
+    uint64_t beganStep = 0;
+    std::vector<b2Contact*> contacts;
+  };
+  struct PairHash {
+    size_t operator()(const std::pair<uint64_t, uint64_t>& k) const { return k.first * 0x9E3779B97F4A7C15ull ^ k.second; }
+  };
+  enum class EventKind { Begin, End };
+  struct Event {
+    EventKind kind;
+    bool trigger;
+    Handle a, b;
+    Vec2 point{}, normal{};  // normal from a toward b
+    Vec2 relVel{};           // b's velocity minus a's
+  };
+  void deliver(const Event& e, bool stay);
+  void deliverSide(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA, bool stay);
+  static std::pair<uint64_t, uint64_t> pairKey(const ColliderRecord& a, const ColliderRecord& b);
+  Event contactEvent(b2Contact* c, EventKind k, const Pair& p) const;
+
+  b2World world_;
+  b2Body* ground_ = nullptr;
+  std::vector<BodyRecord*> bodies_;
+  std::vector<ColliderRecord*> colliders_;
+  std::vector<JointRecord*> joints_;
+  std::unordered_map<const Entity*, BodyRecord*> byEntity_;
+  std::vector<ColliderRecord*> dirtyColliders_;
+  std::vector<JointRecord*> dirtyJoints_;
+  std::unordered_map<std::pair<uint64_t, uint64_t>, Pair, PairHash> pairs_;
+  std::vector<Event> events_;
+  std::vector<Handle> scratch_;
+  std::vector<BodyRecord*> writes_;
+  uint32_t ignore_[32] = {};
+  uint64_t nextSerial_ = 1;
+  uint64_t stepIndex_ = 0;
+  float dt_ = 0.02f;
+  bool stepping_ = false;
+};
+
+}  // namespace vt::detail

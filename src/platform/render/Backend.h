@@ -1,0 +1,84 @@
+#pragma once
+// The drawing backend behind the renderer and the UI: one SDL window with its
+// GL renderer, textures holding premultiplied pixels, batched textured quads in
+// window pixels, clipping, and reading the frame back. Internal to the platform
+// layer; game code never includes it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+struct SDL_Texture;
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace vt::gfx {
+
+// A texture of premultiplied RGBA. Freed with the last reference (never after
+// the renderer that made it is gone).
+struct Texture {
+  SDL_Texture* tex = nullptr;
+  int w = 0, h = 0;
+  uint64_t generation = 0;
+  Texture() = default;
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+  ~Texture();
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+struct WindowOptions {
+  int width = 540, height = 960;
+  bool hidden = false;
+  bool fullscreen = false;
+  std::string title = "Vantorel";
+};
+
+// Opens the window and its renderer; false with a reason in error.
+bool open(const WindowOptions& o, std::string& error);
+void close();
+bool isOpen();
+// Raised each time the renderer closes; textures of an older one are dead.
+uint64_t generation();
+SDL_Window* window();
+SDL_Renderer* renderer();
+// The drawable size in pixels (differs from the window size on high-DPI screens).
+void outputSize(int& w, int& h);
+
+// Pixels: premultiplied, 0xAARRGGBB per pixel, rows top down.
+TexturePtr createTexture(int w, int h, const uint32_t* argb);
+// A 1x1 white texture for plain rectangles.
+const Texture* white();
+
+void clear(Color c);
+// One textured quad in window pixels; corners in order, uv in texture units 0..1.
+// color is straight (not premultiplied) RGBA.
+void quad(const Texture* t, const Vec2 p[4], const Vec2 uv[4], Color color);
+// Clipping of later quads to a window-pixel rectangle; none when w <= 0.
+void setClip(int x, int y, int w, int h);
+void clearClip();
+void flush();
+// Reads the current frame as RGBA bytes (before present).
+bool readPixels(int& w, int& h, std::vector<uint8_t>& rgba);
+void present();
+
+// SVG documents rasterised by librsvg.
+struct SvgDoc;
+std::shared_ptr<SvgDoc> loadSvg(const std::string& file, double& width, double& height, std::string& error);
+// Premultiplied ARGB pixels of the whole document scaled to w x h.
+std::vector<uint32_t> rasterize(const SvgDoc& doc, int w, int h);
+
+// Text through SDL_ttf with DejaVu Sans found by fontconfig.
+// White premultiplied pixels of the text at a pixel size, wrapped at wrapWidth
+// (0: no wrap), lines aligned by hAlign (-1 left, 0 centre, 1 right).
+struct TextPixels {
+  int w = 0, h = 0;
+  std::vector<uint32_t> argb;
+};
+bool renderText(const std::string& utf8, int pixelSize, bool bold, int wrapWidth, int hAlign, TextPixels& out);
+// The font file in use (empty when none was found).
+std::string fontFile(bool bold);
+
+}  // namespace vt::gfx

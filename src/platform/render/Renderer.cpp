@@ -1,0 +1,281 @@
+#include "platform/render/Renderer.h"
+
+#include <SDL2/SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/core/Draw.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
+#include "platform/input/Input.h"
+#include "platform/render/Backend.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/UiRender.h"
+
+namespace vt {
+namespace {
+
+Renderer*& currentRenderer() {
+  static Renderer* r = nullptr;
+  return r;
+}
+
+// Where the world is seen from this frame.
+struct View {
+  Vec2 center{};
+  float ppu = 96;
+  float w = 540, h = 960;
+  Vec2 toScreen(Vec2 p) const { return {w * 0.5f + (p.x - center.x) * ppu, h * 0.5f - (p.y - center.y) * ppu}; }
+};
+
+struct WorldItem {
+  int order;
+  float z;
+  uint64_t seq;
+  const gfx::Texture* tex;
+  Vec2 p[4];
+  Vec2 uv[4];
+  Color color;
+};
+
+// Where an entity is drawn: its physics pose between two steps when physics
+// moves it, else its parent's drawn place times its own local transform.
+class PoseCache {
+ public:
+  explicit PoseCache(float alpha) : alpha_(alpha) {}
+  Affine of(const Entity* e) {
+    if (auto it = cache_.find(e); it != cache_.end()) return it->second;
+    Affine m;
+    Vec2 pos;
+    float rot = 0;
+    if (drawPose(*e, alpha_, pos, rot)) {
+      Vec3 s = e->lossyScale();
+      m = Affine::TRS(pos, rot, {s.x, s.y});
+    } else if (e->parent()) {
+      m = of(e->parent()) * e->localMatrix();
+    } else {
+      m = e->localMatrix();
+    }
+    cache_.emplace(e, m);
+    return m;
+  }
+
+ private:
+  float alpha_;
+  std::unordered_map<const Entity*, Affine> cache_;
+};
+
+void quadCorners(const Affine& m, float x0, float y0, float x1, float y1, const View& v, Vec2 out[4]) {
+  out[0] = v.toScreen(m.apply({x0, y1}));
+  out[1] = v.toScreen(m.apply({x1, y1}));
+  out[2] = v.toScreen(m.apply({x1, y0}));
+  out[3] = v.toScreen(m.apply({x0, y0}));
+}
+
+}  // namespace
+
+Color FramePixels::at(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+  const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+  return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+size_t FramePixels::distinctColors(size_t limit) const {
+  std::unordered_set<uint32_t> seen;
+  for (size_t i = 0; i + 3 < rgba.size() && seen.size() < limit; i += 4)
+    seen.insert(uint32_t(rgba[i]) | uint32_t(rgba[i + 1]) << 8 | uint32_t(rgba[i + 2]) << 16);
+  return seen.size();
+}
+
+std::unique_ptr<Renderer> Renderer::create(const Options& o, std::string& error) {
+  gfx::WindowOptions wo;
+  wo.width = o.width;
+  wo.height = o.height;
+  wo.hidden = o.hidden;
+  wo.fullscreen = o.fullscreen;
+  if (!gfx::open(wo, error)) return nullptr;
+  std::unique_ptr<Renderer> r(new Renderer());
+  int w = 0, h = 0;
+  gfx::outputSize(w, h);
+  Screen::setSize(w, h);
+  currentRenderer() = r.get();
+  return r;
+}
+
+Renderer::~Renderer() {
+  for (auto& [frame, file] : screenshots_)
+    Log::error("Screenshot " + file + " was not written: the run ended before frame " + std::to_string(frame));
+  if (currentRenderer() == this) currentRenderer() = nullptr;
+  dropSpriteTextures();
+  gfx::close();
+}
+
+Renderer* Renderer::current() { return currentRenderer(); }
+
+void Renderer::addScreenshot(long frame, std::string file) { screenshots_.push_back({frame, std::move(file)}); }
+
+void Renderer::toggleFullscreen() {
+  SDL_Window* w = gfx::window();
+  if (!w) return;
+  bool full = SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Renderer::input() {
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  if (gfx::window()) SDL_GetWindowSize(gfx::window(), &ww, &wh);
+  gfx::outputSize(dw, dh);
+  if (dw > 0 && dh > 0) Screen::setSize(dw, dh);
+  // Window coordinates to drawable pixels (they differ on high-DPI screens).
+  float sx = ww > 0 ? float(dw) / ww : 1, sy = wh > 0 ? float(dh) / wh : 1;
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT: Engine::get().quit(0); break;
+      case SDL_KEYDOWN:
+        if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) toggleFullscreen();
+        break;
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          gfx::outputSize(dw, dh);
+          Screen::setSize(dw, dh);
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (ev.button.button == SDL_BUTTON_LEFT) Input::pointerDown({ev.button.x * sx, ev.button.y * sy});
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.button == SDL_BUTTON_LEFT) Input::pointerUp({ev.button.x * sx, ev.button.y * sy});
+        break;
+      case SDL_MOUSEMOTION: Input::pointerMove({ev.motion.x * sx, ev.motion.y * sy}); break;
+      default: break;  // finger events arrive again as mouse events: handled once, above
+    }
+  }
+}
+
+void Renderer::drawWorld(float alpha) {
+  View v;
+  v.w = float(Screen::width());
+  v.h = float(Screen::height());
+  Camera* cam = Camera::main();
+  if (cam) {
+    v.center = cam->gameObject()->position().xy();
+    v.ppu = cam->pixelsPerUnit();
+  } else {
+    v.ppu = v.h / 10.0f;
+  }
+  gfx::clear(cam ? cam->backgroundColor : Color{0.1f, 0.1f, 0.12f, 1});
+
+  static std::vector<WorldItem> items;
+  items.clear();
+  PoseCache poses(alpha);
+  for (SpriteRenderer* sr : SpriteRenderer::all()) {
+    Entity* e = sr->gameObject();
+    if (!e || !e->isLive() || !sr->isActiveAndEnabled() || !sr->sprite.valid() || sr->color.a <= 0) continue;
+    Affine m = poses.of(e);
+    Vec2 s = sr->drawnSize();
+    Vec2 p = sr->sprite.pivot();
+    float x0 = -p.x * s.x, x1 = (1 - p.x) * s.x, y0 = -p.y * s.y, y1 = (1 - p.y) * s.y;
+    WorldItem it{sr->sortingOrder, e->position().z, sr->sequence(), nullptr, {}, {}, sr->color};
+    if (sr->flipX) std::swap(x0, x1), x0 = -x0, x1 = -x1;
+    if (sr->flipY) std::swap(y0, y1), y0 = -y0, y1 = -y1;
+    quadCorners(m, x0, y0, x1, y1, v, it.p);
+    float pw = (it.p[1] - it.p[0]).length(), ph = (it.p[3] - it.p[0]).length();
+    it.tex = sr->sprite.texture(pw, ph);
+    if (!it.tex) continue;
+    float u0 = sr->flipX ? 1 : 0, u1 = 1 - u0, t0 = sr->flipY ? 1 : 0, t1 = 1 - t0;
+    it.uv[0] = {u0, t0};
+    it.uv[1] = {u1, t0};
+    it.uv[2] = {u1, t1};
+    it.uv[3] = {u0, t1};
+    items.push_back(it);
+  }
+  static std::vector<DrawQuad> quads;
+  quads.clear();
+  for (DrawSource* src : DrawSource::all()) src->collect(quads, alpha);
+  uint64_t seq = ~uint64_t(0) - quads.size();
+  for (const DrawQuad& q : quads) {
+    WorldItem it{q.sortingOrder, q.z, seq++, nullptr, {}, {}, q.color};
+    Affine m = Affine::TRS(q.center, q.rotation, {q.flipX ? -1.0f : 1.0f, 1.0f});
+    quadCorners(m, -q.size.x / 2, -q.size.y / 2, q.size.x / 2, q.size.y / 2, v, it.p);
+    if (q.sprite.empty()) {
+      it.tex = gfx::white();
+    } else {
+      Sprite s = Sprite::load(q.sprite);
+      it.tex = s.texture(q.size.x * v.ppu, q.size.y * v.ppu);
+    }
+    if (!it.tex) continue;
+    it.uv[0] = {0, 0};
+    it.uv[1] = {1, 0};
+    it.uv[2] = {1, 1};
+    it.uv[3] = {0, 1};
+    items.push_back(it);
+  }
+  std::sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
+    if (a.order != b.order) return a.order < b.order;
+    if (a.z != b.z) return a.z > b.z;
+    return a.seq < b.seq;
+  });
+  for (const WorldItem& it : items) gfx::quad(it.tex, it.p, it.uv, it.color);
+}
+
+void Renderer::drawFrame(float alpha) {
+  if (!gfx::isOpen()) return;
+  drawWorld(alpha);
+  UiRender::draw();
+  const long frame = Engine::get().frameIndex();
+  bool shot = std::any_of(screenshots_.begin(), screenshots_.end(), [&](const auto& s) { return s.first == frame; });
+  if (capture_ || shot) {
+    gfx::readPixels(last_.width, last_.height, last_.rgba);
+    pendingWrite_ = shot;
+  }
+  gfx::present();
+}
+
+void Renderer::render(float alpha) { drawFrame(alpha); }
+
+void Renderer::afterFrame() {
+  if (!pendingWrite_) return;
+  pendingWrite_ = false;
+  const long frame = Engine::get().frameIndex();
+  for (auto it = screenshots_.begin(); it != screenshots_.end();) {
+    if (it->first != frame) {
+      ++it;
+      continue;
+    }
+    std::string err;
+    if (!writePng(it->second, last_, err)) Log::error("Screenshot " + it->second + " was not written: " + err);
+    it = screenshots_.erase(it);
+  }
+}
+
+bool Renderer::writePng(const std::string& file, const FramePixels& px, std::string& error) {
+  if (px.width <= 0 || px.height <= 0) {
+    error = "no frame was drawn";
+    return false;
+  }
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, px.width, px.height);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < px.height; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + y * stride);
+    const uint8_t* src = &px.rgba[static_cast<size_t>(y) * px.width * 4];
+    for (int x = 0; x < px.width; ++x, src += 4) row[x] = 0xff000000u | uint32_t(src[0]) << 16 | uint32_t(src[1]) << 8 | src[2];
+  }
+  cairo_surface_mark_dirty(s);
+  cairo_status_t st = cairo_surface_write_to_png(s, file.c_str());
+  cairo_surface_destroy(s);
+  if (st != CAIRO_STATUS_SUCCESS) {
+    error = cairo_status_to_string(st);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vt

@@ -1,0 +1,63 @@
+#pragma once
+// The window and everything drawn into it, once per frame: the main camera's
+// background, the sprites and other world quads, then the UI canvases.
+// Pointer events of the window feed Input. Screenshots of any frame as PNG.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Math.h"
+
+namespace vt {
+
+struct AppConfig;
+
+// One frame read back from the renderer: RGBA bytes, rows top down.
+struct FramePixels {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  Color at(int x, int y) const;
+  // Number of distinct colours (capped at limit), to tell a drawn frame from a flat one.
+  size_t distinctColors(size_t limit = 1000) const;
+};
+
+class Renderer : public EngineSystem {
+ public:
+  struct Options {
+    int width = 540, height = 960;
+    bool hidden = false;      // no window on screen (offscreen rendering, tests)
+    bool fullscreen = false;
+  };
+  // Opens the window and its renderer; null with the reason in error.
+  static std::unique_ptr<Renderer> create(const Options& o, std::string& error);
+  ~Renderer() override;
+  // The renderer in use, if any.
+  static Renderer* current();
+
+  void input() override;
+  void render(float alpha) override;
+  void afterFrame() override;
+
+  // Writes frame `frame` (counted from 0) to a PNG file.
+  void addScreenshot(long frame, std::string file);
+  // Keeps a copy of every frame's pixels (tests).
+  void setCapture(bool on) { capture_ = on; }
+  const FramePixels& lastFrame() const { return last_; }
+  // Draws one frame without the engine (benchmarks and tests), then presents it.
+  void drawFrame(float alpha = 0);
+  // Writes RGBA pixels as a PNG file; false with the reason in error.
+  static bool writePng(const std::string& file, const FramePixels& px, std::string& error);
+
+ private:
+  Renderer() = default;
+  void drawWorld(float alpha);
+  void toggleFullscreen();
+  bool capture_ = false;
+  FramePixels last_;
+  std::vector<std::pair<long, std::string>> screenshots_;
+  bool pendingWrite_ = false;
+};
+
+}  // namespace vt

@@ -1,0 +1,238 @@
+#include "platform/render/Sprite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "platform/core/App.h"
+#include "platform/core/Draw.h"
+#include "platform/render/Backend.h"
+#include "platform/render/Outline.h"
+
+namespace vt {
+
+struct SpriteAsset {
+  std::string name;
+  std::shared_ptr<gfx::SvgDoc> doc;
+  double svgW = 0, svgH = 0;
+  Vec2 pivot{0.5f, 0.5f};
+  float border[4] = {0, 0, 0, 0};
+  mutable bool outlineDone = false;
+  mutable std::vector<std::vector<Vec2>> outline;  // fractions of the size, from the bottom left
+  struct Cached {
+    gfx::TexturePtr tex;
+    uint64_t lastUse = 0;
+  };
+  mutable std::map<std::pair<int, int>, Cached> textures;
+};
+
+namespace {
+
+std::map<std::string, std::shared_ptr<SpriteAsset>>& library() {
+  static std::map<std::string, std::shared_ptr<SpriteAsset>> l;
+  return l;
+}
+uint64_t& useClock() {
+  static uint64_t c = 0;
+  return c;
+}
+constexpr size_t kMaxTexturesPerSprite = 6;
+constexpr int kMaxTextureSide = 4096;
+
+// Reads data-pivot / data-border from the root svg element.
+void readMetadata(const std::string& file, SpriteAsset& a) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  size_t at = head.find("<svg");
+  if (at == std::string::npos) return;
+  size_t end = head.find('>', at);
+  std::string tag = head.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  auto attr = [&](const char* name, float* out, int n) {
+    std::regex re(std::string(name) + "\\s*=\\s*\"([^\"]*)\"");
+    std::smatch m;
+    if (!std::regex_search(tag, m, re)) return;
+    std::istringstream vals(m[1].str());
+    for (int i = 0; i < n; ++i)
+      if (!(vals >> out[i])) return;
+  };
+  float pv[2] = {a.pivot.x, a.pivot.y};
+  attr("data-pivot", pv, 2);
+  a.pivot = {pv[0], pv[1]};
+  attr("data-border", a.border, 4);
+}
+
+// Bucket of a pixel length: steps of 2^(1/4), so a picture is never drawn more
+// than about 19% smaller than it was rasterised.
+int bucketOf(float px) {
+  px = std::clamp(px, 2.0f, float(kMaxTextureSide));
+  return static_cast<int>(std::ceil(std::log2(px) * 4.0f - 1e-4f));
+}
+int bucketSize(int b) { return std::clamp(static_cast<int>(std::lround(std::exp2(b / 4.0))), 1, kMaxTextureSide); }
+
+const std::string& emptyName() {
+  static const std::string e;
+  return e;
+}
+
+[[maybe_unused]] const bool outlineProviderSet = [] {
+  setSpriteOutlineProvider([](const std::string& name) {
+    Sprite s = Sprite::load(name);
+    return s.valid() ? s.outline() : std::vector<std::vector<Vec2>>{};
+  });
+  return true;
+}();
+
+}  // namespace
+
+Sprite Sprite::load(const std::string& name, std::string* error) {
+  auto& lib = library();
+  if (auto it = lib.find(name); it != lib.end()) {
+    Sprite s;
+    s.asset_ = it->second;
+    s.pivot_ = it->second->pivot;
+    return s;
+  }
+  if (name.empty() || name.find("..") != std::string::npos || name[0] == '/') {
+    if (error) *error = "\"" + name + "\" is not a sprite name";
+    return {};
+  }
+  std::string file = Assets::path("sprites/" + name + ".svg");
+  std::ifstream probe(file);
+  if (!probe) {
+    if (error) *error = "no sprite \"" + name + "\" (" + file + " not found)";
+    return {};
+  }
+  auto a = std::make_shared<SpriteAsset>();
+  a->name = name;
+  std::string why;
+  a->doc = gfx::loadSvg(file, a->svgW, a->svgH, why);
+  if (!a->doc) {
+    if (error) *error = "sprite \"" + name + "\" (" + file + "): " + why;
+    return {};
+  }
+  readMetadata(file, *a);
+  lib[name] = a;
+  Sprite s;
+  s.asset_ = a;
+  s.pivot_ = a->pivot;
+  return s;
+}
+
+const std::string& Sprite::name() const { return asset_ ? asset_->name : emptyName(); }
+
+Vec2 Sprite::size() const {
+  if (!asset_) return {};
+  return {static_cast<float>(asset_->svgW / 100.0), static_cast<float>(asset_->svgH / 100.0)};
+}
+
+Bounds Sprite::bounds() const {
+  Vec2 s = size();
+  return {Vec3((0.5f - pivot_.x) * s.x, (0.5f - pivot_.y) * s.y, 0), Vec3(s.x, s.y, 0)};
+}
+
+const float* Sprite::border() const {
+  static const float none[4] = {0, 0, 0, 0};
+  return asset_ ? asset_->border : none;
+}
+
+std::vector<std::vector<Vec2>> Sprite::outline() const {
+  if (!asset_) return {};
+  SpriteAsset& a = *asset_;
+  if (!a.outlineDone) {
+    a.outlineDone = true;
+    // Trace at about 2 pixels per SVG unit for small pictures, at most 256 on a side.
+    double scale = std::min(2.0, 256.0 / std::max(a.svgW, a.svgH));
+    int w = std::max(4, static_cast<int>(std::lround(a.svgW * scale)));
+    int h = std::max(4, static_cast<int>(std::lround(a.svgH * scale)));
+    std::vector<uint32_t> px = gfx::rasterize(*a.doc, w, h);
+    std::vector<uint8_t> alpha(px.size());
+    for (size_t i = 0; i < px.size(); ++i) alpha[i] = static_cast<uint8_t>(px[i] >> 24);
+    for (auto& p : traceOutline(alpha, w, h, 128, 1.0f, 4.0f)) {
+      std::vector<Vec2> unit;
+      unit.reserve(p.size());
+      for (auto it = p.rbegin(); it != p.rend(); ++it)  // y flips: reversed, the winding stays counter-clockwise
+        unit.push_back({it->x / w, 1.0f - it->y / h});
+      a.outline.push_back(std::move(unit));
+    }
+  }
+  Vec2 s = size();
+  std::vector<std::vector<Vec2>> out;
+  for (auto& p : a.outline) {
+    std::vector<Vec2> local;
+    local.reserve(p.size());
+    for (Vec2 u : p) local.push_back({(u.x - pivot_.x) * s.x, (u.y - pivot_.y) * s.y});
+    out.push_back(std::move(local));
+  }
+  return out;
+}
+
+const gfx::Texture* Sprite::texture(float w, float h) const {
+  if (!asset_ || !gfx::isOpen()) return nullptr;
+  SpriteAsset& a = *asset_;
+  auto key = std::make_pair(bucketOf(std::fabs(w)), bucketOf(std::fabs(h)));
+  ++useClock();
+  if (auto it = a.textures.find(key); it != a.textures.end() && it->second.tex &&
+                                      it->second.tex->generation == gfx::generation()) {
+    it->second.lastUse = useClock();
+    return it->second.tex.get();
+  }
+  if (a.textures.size() >= kMaxTexturesPerSprite) {
+    auto oldest = std::min_element(a.textures.begin(), a.textures.end(),
+                                   [](const auto& x, const auto& y) { return x.second.lastUse < y.second.lastUse; });
+    a.textures.erase(oldest);
+  }
+  int tw = bucketSize(key.first), th = bucketSize(key.second);
+  std::vector<uint32_t> px = gfx::rasterize(*a.doc, tw, th);
+  auto tex = gfx::createTexture(tw, th, px.data());
+  if (!tex) return nullptr;
+  auto& slot = a.textures[key];
+  slot.tex = std::move(tex);
+  slot.lastUse = useClock();
+  return slot.tex.get();
+}
+
+void dropSpriteTextures() {
+  for (auto& [n, a] : library()) a->textures.clear();
+}
+
+size_t spriteTextureCount() {
+  size_t n = 0;
+  for (auto& [name, a] : library()) n += a->textures.size();
+  return n;
+}
+
+void Codec<Sprite>::read(const json& j, Sprite& v, LoadContext& c) {
+  if (j.is_null()) {
+    v = Sprite();
+    return;
+  }
+  std::string name;
+  const json* pivot = nullptr;
+  if (j.is_string()) {
+    name = j.get<std::string>();
+  } else if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (it.key() != "name" && it.key() != "pivot") c.fail("unknown sprite member \"" + it.key() + "\" (name, pivot)");
+    if (!j.contains("name") || !j["name"].is_string()) c.fail("a sprite object needs a \"name\" string");
+    name = j["name"].get<std::string>();
+    if (j.contains("pivot")) pivot = &j["pivot"];
+  } else {
+    c.fail(std::string("expected ") + kind + ", got " + jsonTypeName(j));
+  }
+  std::string error;
+  Sprite s = Sprite::load(name, &error);
+  if (!s.valid()) c.fail(error);
+  if (pivot) {
+    Vec2 p;
+    Codec<Vec2>::read(*pivot, p, c);
+    s.setPivot(p);
+  }
+  v = s;
+}
+
+}  // namespace vt

@@ -1,0 +1,65 @@
+#include "platform/render/SpriteRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Entity.h"
+#include "platform/core/Registry.h"
+
+namespace vt {
+namespace {
+std::vector<SpriteRenderer*>& renderers() {
+  static std::vector<SpriteRenderer*> r;
+  return r;
+}
+uint64_t nextSeq() {
+  static uint64_t s = 0;
+  return ++s;
+}
+}  // namespace
+
+VT_REGISTER(SpriteRenderer) {
+  t.field("sprite", &SpriteRenderer::sprite)
+      .field("color", &SpriteRenderer::color)
+      .field("flipX", &SpriteRenderer::flipX)
+      .field("flipY", &SpriteRenderer::flipY)
+      .field("sortingOrder", &SpriteRenderer::sortingOrder)
+      .field("size", &SpriteRenderer::size);
+}
+
+SpriteRenderer::SpriteRenderer() : seq_(nextSeq()) { renderers().push_back(this); }
+SpriteRenderer::SpriteRenderer(const SpriteRenderer& o)
+    : Component(o), sprite(o.sprite), color(o.color), flipX(o.flipX), flipY(o.flipY), sortingOrder(o.sortingOrder),
+      size(o.size), seq_(nextSeq()) {
+  renderers().push_back(this);
+}
+SpriteRenderer::~SpriteRenderer() { std::erase(renderers(), this); }
+
+const std::vector<SpriteRenderer*>& SpriteRenderer::all() { return renderers(); }
+
+Vec2 SpriteRenderer::drawnSize() const {
+  if (size.x > 0 && size.y > 0) return size;
+  return sprite.size();
+}
+
+Bounds SpriteRenderer::bounds() const {
+  Entity* e = gameObject();
+  if (!e) return {};
+  Vec3 wp = e->position();
+  if (!sprite.valid()) return {wp, {}};
+  Affine m = e->worldMatrix();
+  Vec2 s = drawnSize();
+  Vec2 p = sprite.pivot();
+  float x0 = -p.x * s.x, x1 = (1 - p.x) * s.x, y0 = -p.y * s.y, y1 = (1 - p.y) * s.y;
+  Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+  for (Vec2 c : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x1, y1}, Vec2{x0, y1}}) {
+    if (flipX) c.x = -c.x;
+    if (flipY) c.y = -c.y;
+    Vec2 w = m.apply(c);
+    lo = {std::min(lo.x, w.x), std::min(lo.y, w.y)};
+    hi = {std::max(hi.x, w.x), std::max(hi.y, w.y)};
+  }
+  return {Vec3((lo + hi) * 0.5f, wp.z), Vec3(hi - lo, 0)};
+}
+
+}  // namespace vt

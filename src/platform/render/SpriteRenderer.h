@@ -1,0 +1,34 @@
+#pragma once
+// Draws a sprite at its entity's place. Order: sortingOrder, then z (larger z
+// behind), then creation order.
+#include "platform/core/Component.h"
+#include "platform/render/Sprite.h"
+
+namespace vt {
+
+class SpriteRenderer : public Component {
+  VT_COMPONENT(SpriteRenderer)
+  Sprite sprite;
+  Color color{1, 1, 1, 1};
+  bool flipX = false;
+  bool flipY = false;
+  int sortingOrder = 0;
+  Vec2 size{0, 0};  // drawn size in local units; 0 x 0: the sprite's own size
+
+  SpriteRenderer();
+  SpriteRenderer(const SpriteRenderer& o);
+  ~SpriteRenderer() override;
+
+  // The size drawn in local units (before the entity's scale).
+  Vec2 drawnSize() const;
+  // World-space box around the drawn sprite (empty at the entity when no sprite).
+  Bounds bounds() const;
+
+  static const std::vector<SpriteRenderer*>& all();
+  uint64_t sequence() const { return seq_; }
+
+ private:
+  uint64_t seq_ = 0;
+};
+
+}  // namespace vt

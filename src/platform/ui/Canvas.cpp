@@ -1,0 +1,51 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/core/Registry.h"
+#include "platform/core/Screen.h"
+
+namespace vt {
+namespace {
+std::vector<Canvas*>& canvases() {
+  static std::vector<Canvas*> c;
+  return c;
+}
+uint64_t nextSeq() {
+  static uint64_t s = 0;
+  return ++s;
+}
+}  // namespace
+
+VT_REGISTER(Canvas) {
+  t.field("sortingOrder", &Canvas::sortingOrder)
+      .field("match", &Canvas::match)
+      .field("referenceResolution", &Canvas::referenceResolution);
+}
+
+Canvas::Canvas() : seq_(nextSeq()) { canvases().push_back(this); }
+Canvas::Canvas(const Canvas& o)
+    : Component(o), sortingOrder(o.sortingOrder), match(o.match), referenceResolution(o.referenceResolution),
+      seq_(nextSeq()) {
+  canvases().push_back(this);
+}
+Canvas::~Canvas() { std::erase(canvases(), this); }
+
+const std::vector<Canvas*>& Canvas::all() { return canvases(); }
+
+float Canvas::scaleFactor() const {
+  float rw = referenceResolution.x > 0 ? referenceResolution.x : 1080;
+  float rh = referenceResolution.y > 0 ? referenceResolution.y : 1920;
+  float m = std::clamp(match, 0.0f, 1.0f);
+  float lw = std::log(Screen::width() / rw), lh = std::log(Screen::height() / rh);
+  return std::exp(lw + (lh - lw) * m);
+}
+
+Vec2 Canvas::size() const {
+  float s = scaleFactor();
+  return {Screen::width() / s, Screen::height() / s};
+}
+
+}  // namespace vt

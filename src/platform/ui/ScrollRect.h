@@ -1,0 +1,28 @@
+#pragma once
+// A scroll view: its content entity (a UI rectangle, normally a child) moves
+// with the pointer when dragged, within the view's rectangle, and keeps
+// gliding a little after release. Everything below the view is clipped to it.
+#include "platform/core/Component.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Math.h"
+
+namespace vt {
+
+class ScrollRect : public Component {
+  VT_COMPONENT(ScrollRect)
+  EntityRef content;
+  bool horizontal = true;
+  bool vertical = true;
+  bool inertia = true;
+  float decelerationRate = 0.135f;  // fraction of the speed left after one second
+
+  // Canvas units per second, while gliding.
+  Vec2 velocity{};
+  bool dragging() const { return dragging_; }
+
+ private:
+  friend class UiSystem;
+  bool dragging_ = false;
+};
+
+}  // namespace vt
