@@ -15,6 +15,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
+constexpr double kMaxSeconds = 120;  // longest sound a recipe may make
 
 // ---------------------------------------------------------------- reading
 
@@ -250,7 +251,7 @@ Layer readLayer(const json& j, const std::string& path, float bpm, size_t index)
   l.sweep = o.number("sweep", 0, 0, 60);
   l.expSweep = o.choice("sweepShape", 0, {"exp", "linear"}) == 0;
   l.duty = o.number("duty", l.duty, 0.01, 0.99);
-  l.start = o.number("start", 0, 0, 600);
+  l.start = o.number("start", 0, 0, kMaxSeconds);
   l.gain = o.number("gain", l.gain, 0, 16);
   if (o.has("env")) readEnvelope(o, l.env);
   if (o.has("filter")) readFilter(*o.get("filter"), o.at("filter"), l.filter);
@@ -285,7 +286,7 @@ Layer readLayer(const json& j, const std::string& path, float bpm, size_t index)
   } else {
     for (const char* k : {"step", "beat", "gate", "repeat"})
       if (o.has(k)) bad(o.at(k), "only with \"notes\"");
-    float len = o.number("length", 0.2f, 0.001, 600);
+    float len = o.number("length", 0.2f, 0.001, kMaxSeconds);
     l.notes.push_back({0, len, l.freq, 1});
     l.span = len;
   }
@@ -322,7 +323,7 @@ bool parseRecipe(const std::string& text, const std::string& file, Recipe& out, 
     for (size_t i = 0; i < lj->size(); ++i)
       r.layers.push_back(readLayer((*lj)[i], "layers[" + std::to_string(i) + "]", r.bpm, i));
 
-    double len = o.number("length", 0, 0.001, 600);
+    double len = o.number("length", 0, 0.001, kMaxSeconds);
     if (len <= 0) {
       for (const Layer& l : r.layers) {
         if (r.loop) {
@@ -335,6 +336,8 @@ bool parseRecipe(const std::string& text, const std::string& file, Recipe& out, 
       }
       if (!r.loop) len += echoTail(r.echo);
     }
+    if (len > kMaxSeconds)
+      bad("length", "the sound would last " + numberText(len) + " s (at most " + numberText(kMaxSeconds) + ")");
     r.length = len;
     o.finish();
     out = std::move(r);

@@ -62,6 +62,7 @@ TEST(Recipe, BadMembersNameTheFileAndMember) {
       {R"({"layers": []})", "layers", "no layers"},
       {R"({"layer": [{}]})", "layers", "missing"},
       {R"([1, 2])", "(top)", "expected an object"},
+      {R"({"layers": [{"notes": "C4", "step": 10, "repeat": 200}]})", "length", "at most 120"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.recipe);
