@@ -12,6 +12,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "support/TestWorld.h"
 
@@ -175,4 +176,27 @@ TEST_F(Output, RecipeClipsStartOnceRendered) {
   w.frames(1);
   EXPECT_EQ(sys->voicesInUse(), 1);
   EXPECT_GT(heard(), 1000);
+}
+
+TEST(DeviceOutput, OpensOrStaysSilentWithOneInfoLine) {
+  // ctest runs with OpenAL's null driver, which opens like a real device.
+  test::TestWorld w;
+  Audio::reset();
+  auto sys = std::make_unique<AudioSystem>(AudioSystem::Output::Device);
+  Engine::get().addSystem(sys.get(), AudioSystem::kOrder);
+  auto* s = World::get().createEntity("Speaker")->AddComponent<AudioSource>();
+  s->playOnAwake = false;
+  s->PlayOneShot(tone(0.5f));
+  w.frames(1);
+  if (sys->hasOutput()) {
+    EXPECT_EQ(sys->voicesInUse(), 1);
+    EXPECT_TRUE(Log::captured().empty()) << w.log();
+  } else {
+    EXPECT_EQ(w.log(), "info No audio device: sound is off\n");
+    EXPECT_TRUE(s->isPlaying()) << "sources work without a device";
+  }
+  w.seconds(0.6);
+  EXPECT_EQ(sys->voicesInUse(), 0);
+  Engine::get().removeSystem(sys.get());
+  World::get().unload(true);
 }
