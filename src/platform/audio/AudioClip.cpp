@@ -37,40 +37,7 @@ namespace {
 std::atomic<uint64_t> nextId{1};
 std::atomic<bool> renderAhead{false};
 
-// One background thread renders clips handed to prepare(), in order. It and its
-// queue are never torn down: a render under way at exit simply stops with the process.
-class Worker {
- public:
-  static Worker& get() {
-    static Worker* w = new Worker();
-    return *w;
-  }
-  void push(std::shared_ptr<AudioClip::Data> d) {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      q_.push_back(std::move(d));
-    }
-    cv_.notify_one();
-  }
 
- private:
-  Worker() { std::thread([this] { run(); }).detach(); }
-  void run() {
-    for (;;) {
-      std::shared_ptr<AudioClip::Data> d;
-      {
-        std::unique_lock<std::mutex> lock(m_);
-        cv_.wait(lock, [this] { return !q_.empty(); });
-        d = std::move(q_.front());
-        q_.pop_front();
-      }
-      AudioClip::renderNow(*d);
-    }
-  }
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::deque<std::shared_ptr<AudioClip::Data>> q_;
-};
 
 std::map<std::string, std::shared_ptr<AudioClip::Data>>& cache() {
   static std::map<std::string, std::shared_ptr<AudioClip::Data>> c;
@@ -101,6 +68,43 @@ std::shared_ptr<AudioClip::Data> fromParsed(const std::string& name, synth::Reci
 }
 
 }  // namespace
+
+// One background thread renders clips handed to prepare(), shortest first, so
+// effects are ready before long music. It and its queue are never torn down: a
+// render under way at exit simply stops with the process.
+class ClipWorker {
+ public:
+  static ClipWorker& get() {
+    static ClipWorker* w = new ClipWorker();
+    return *w;
+  }
+  void push(std::shared_ptr<AudioClip::Data> d) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      auto at = std::find_if(q_.begin(), q_.end(), [&](const auto& o) { return o->count > d->count; });
+      q_.insert(at, std::move(d));
+    }
+    cv_.notify_one();
+  }
+
+ private:
+  ClipWorker() { std::thread([this] { run(); }).detach(); }
+  void run() {
+    for (;;) {
+      std::shared_ptr<AudioClip::Data> d;
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [this] { return !q_.empty(); });
+        d = std::move(q_.front());
+        q_.pop_front();
+      }
+      AudioClip::renderNow(*d);
+    }
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::shared_ptr<AudioClip::Data>> q_;
+};
 
 AudioClip AudioClip::tryLoad(const std::string& name, std::string& error) {
   if (!goodName(name)) {
@@ -204,7 +208,7 @@ bool AudioClip::ready() const { return data_ && data_->done; }
 
 void AudioClip::prepare() const {
   if (!data_ || data_->done || data_->queued.exchange(true)) return;
-  Worker::get().push(data_);
+  ClipWorker::get().push(data_);
 }
 
 void AudioClip::setRenderAhead(bool on) { renderAhead = on; }

@@ -56,9 +56,10 @@ class AudioClip {
   bool operator==(const AudioClip& o) const { return data_ == o.data_; }
 
   struct Data;
-  static void renderNow(Data& d);
 
  private:
+  friend class ClipWorker;
+  static void renderNow(Data& d);
   std::shared_ptr<Data> data_;
 };
 
