@@ -188,7 +188,7 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
   }
   int tw = bucketSize(key.first), th = bucketSize(key.second);
   std::vector<uint32_t> px = gfx::rasterize(*a.doc, tw, th);
-  auto tex = gfx::createTexture(tw, th, px.data());
+  auto tex = gfx::createAtlasTexture(tw, th, px.data());
   if (!tex) return nullptr;
   auto& slot = a.textures[key];
   slot.tex = std::move(tex);
