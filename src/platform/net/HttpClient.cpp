@@ -98,6 +98,8 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const HttpO
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  // The system's certificates stay trusted through the CA folder (/etc/ssl/certs on
+  // Debian); caFile replaces only the bundle file, so it adds to them.
   if (!o.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, o.caFile.c_str());
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, millis(o.connectTimeoutSeconds));
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, millis(o.timeoutSeconds));

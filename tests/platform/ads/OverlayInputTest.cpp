@@ -184,3 +184,40 @@ TEST(OverlayView, FullScreenCountdownAndCloseButton) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OverlayStack, TheConsentFormCoversAnAdAndTakesItsPressesFirst) {
+  test::AdsWorld w;
+  w.settings({{"ads", {{"load_seconds", 0}}}, {"consent", {{"geography", "eea"}}}});
+  InputScript script;
+  Engine::get().addSystem(&script, 1);
+  ads::AdService::get().initialize([] {});
+  w.frames(2);
+  std::shared_ptr<ads::RewardedAd> ad;
+  ads::RewardedAd::load("unit", {}, [&](auto a, auto) { ad = a; });
+  w.frames(2);
+  ASSERT_TRUE(ad);
+  ad->show([](const ads::Reward&) {});
+  using consent::ConsentService;
+  ConsentService::get().requestInfoUpdate({}, [](auto) {
+    ConsentService::get().loadForm([](std::shared_ptr<consent::ConsentForm> form, auto) { form->show([](auto) {}); });
+  });
+  w.frames(4);
+  ASSERT_TRUE(ads::Overlay::current().consentForm.shown);
+  w.clearLog();
+  InputScript::Event close;
+  close.frame = Engine::get().frameIndex();
+  close.verb = "click";
+  close.text = "CloseAd";
+  InputScript::Event tap = close;
+  tap.verb = "tap";
+  tap.at = {498, 42};  // the ad's close button, under the form
+  script.setEvents({close, tap});
+  w.frames(3);
+  EXPECT_TRUE(ads::Overlay::current().fullScreen.shown);
+  EXPECT_TRUE(ads::Overlay::current().consentForm.shown);
+  EXPECT_EQ(w.log(), (std::vector<std::string>{"info The ad overlay covers the screen; click CloseAd not delivered"}));
+}
+
+}  // namespace
