@@ -86,6 +86,16 @@ BuiltShape buildShape(const Collider2D::Piece& piece, const Affine& m) {
     s.ok = true;
     return s;
   }
+  const float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
+  const bool square = std::fabs(m.a * m.c + m.b * m.d) <= 1e-6f * sx * sy && m.a * m.d - m.b * m.c > 0;
+  if (piece.box && square) {
+    // Rotated and scaled but not skewed or mirrored: an exact box.
+    const float hx = piece.half.x * sx, hy = piece.half.y * sy;
+    if (!(hx > b2_linearSlop * 0.25f && hy > b2_linearSlop * 0.25f) || !std::isfinite(hx * hy)) return s;
+    s.p.SetAsBox(hx, hy, toB2(m.apply(piece.center)), std::atan2(m.b, m.a));
+    s.ok = true;
+    return s;
+  }
   std::vector<b2Vec2> pts;
   if (!polygonPoints(piece.points, m, pts)) return s;
   s.p.Set(pts.data(), static_cast<int32>(pts.size()));
@@ -110,12 +120,26 @@ PhysicsWorld& PhysicsWorld::get() {
   return *w;
 }
 
-PhysicsWorld::PhysicsWorld() : world_(toB2(Physics2D::gravity)) {
-  world_.SetContactListener(this);
-  world_.SetContactFilter(this);
-  world_.SetDestructionListener(this);
+PhysicsWorld::PhysicsWorld() { renew(); }
+
+void PhysicsWorld::renew() {
+  world_ = std::make_unique<b2World>(toB2(Physics2D::gravity));
+  world_->SetContactListener(this);
+  world_->SetContactFilter(this);
+  world_->SetDestructionListener(this);
   b2BodyDef d;
-  ground_ = world_.CreateBody(&d);
+  ground_ = world_->CreateBody(&d);
+  pairs_.clear();
+  events_.clear();
+  used_ = false;
+}
+
+void PhysicsWorld::begin() {
+  hook();
+  // A world emptied by a scene change starts over, so a run does not depend on
+  // what came before it (the broad phase keeps a history otherwise).
+  if (bodies_.empty() && colliders_.empty() && joints_.empty() && used_) renew();
+  used_ = true;
 }
 
 void PhysicsWorld::hook() {
@@ -130,7 +154,7 @@ void PhysicsWorld::hook() {
 // ---------------------------------------------------------------- bodies
 
 void PhysicsWorld::addBody(Rigidbody2D& rb) {
-  hook();
+  begin();
   if (rb.rec_) return;
   Entity& e = rb.entity();
   if (byEntity_.count(&e)) {
@@ -147,7 +171,7 @@ void PhysicsWorld::addBody(Rigidbody2D& rb) {
   d.angle = p.rot * kDeg2Rad;
   d.enabled = rb.isActiveAndEnabled();
   d.userData.pointer = reinterpret_cast<uintptr_t>(r);
-  r->body = world_.CreateBody(&d);
+  r->body = world_->CreateBody(&d);
   r->last = p;
   r->prevPos = r->curPos = d.position;
   r->prevAngle = r->curAngle = d.angle;
@@ -169,7 +193,7 @@ void PhysicsWorld::removeBody(Rigidbody2D& rb) {
       c->dirty = true;
       queue(*c);
     }
-  world_.DestroyBody(r->body);
+  world_->DestroyBody(r->body);
   bodies_.back()->index = r->index;
   bodies_[r->index] = bodies_.back();
   bodies_.pop_back();
@@ -262,7 +286,7 @@ BodyRecord* PhysicsWorld::bodyFor(const Entity& e) const {
 // ---------------------------------------------------------------- colliders
 
 void PhysicsWorld::addCollider(Collider2D& c) {
-  hook();
+  begin();
   if (c.rec_) return;
   auto* r = new ColliderRecord;
   r->col = &c;
@@ -277,7 +301,7 @@ void PhysicsWorld::removeCollider(Collider2D& c) {
   ColliderRecord* r = c.rec_.p;
   if (!r) return;
   destroyFixtures(*r);
-  if (r->fixedBody) world_.DestroyBody(r->fixedBody);
+  if (r->fixedBody) world_->DestroyBody(r->fixedBody);
   if (r->queued) std::erase(dirtyColliders_, r);
   colliders_.back()->index = r->index;
   colliders_[r->index] = colliders_.back();
@@ -296,7 +320,7 @@ void PhysicsWorld::colliderEnabled(Collider2D& c, bool on) {
   }
   destroyFixtures(*r);
   if (r->fixedBody) {
-    world_.DestroyBody(r->fixedBody);
+    world_->DestroyBody(r->fixedBody);
     r->fixedBody = nullptr;
   }
 }
@@ -360,7 +384,7 @@ void PhysicsWorld::buildFixtures(ColliderRecord& r) {
   Entity& ce = c.entity();
   if (!c.isActiveAndEnabled() || !ce.isLive()) {
     if (r.fixedBody) {
-      world_.DestroyBody(r.fixedBody);
+      world_->DestroyBody(r.fixedBody);
       r.fixedBody = nullptr;
     }
     return;
@@ -369,7 +393,7 @@ void PhysicsWorld::buildFixtures(ColliderRecord& r) {
   b2Body* body;
   if (want) {
     if (r.fixedBody) {
-      world_.DestroyBody(r.fixedBody);
+      world_->DestroyBody(r.fixedBody);
       r.fixedBody = nullptr;
     }
     body = want->body;
@@ -380,7 +404,7 @@ void PhysicsWorld::buildFixtures(ColliderRecord& r) {
       d.type = b2_staticBody;
       d.position = toB2(p.p);
       d.angle = p.rot * kDeg2Rad;
-      r.fixedBody = world_.CreateBody(&d);
+      r.fixedBody = world_->CreateBody(&d);
     } else {
       r.fixedBody->SetTransform(toB2(p.p), p.rot * kDeg2Rad);
     }
@@ -445,7 +469,7 @@ bool PhysicsWorld::refitFixtures(ColliderRecord& r) {
 // ---------------------------------------------------------------- joints
 
 void PhysicsWorld::addJoint(HingeJoint2D& j) {
-  hook();
+  begin();
   if (j.rec_) return;
   auto* r = new JointRecord;
   r->hj = &j;
@@ -457,7 +481,7 @@ void PhysicsWorld::addJoint(HingeJoint2D& j) {
 void PhysicsWorld::removeJoint(HingeJoint2D& j) {
   JointRecord* r = j.rec_.p;
   if (!r) return;
-  if (r->joint) world_.DestroyJoint(r->joint);
+  if (r->joint) world_->DestroyJoint(r->joint);
   if (r->queued) std::erase(dirtyJoints_, r);
   std::erase(joints_, r);
   j.rec_.p = nullptr;
@@ -493,7 +517,7 @@ void PhysicsWorld::SayGoodbye(b2Joint* j) {
 void PhysicsWorld::buildJoint(JointRecord& r) {
   HingeJoint2D& hj = *r.hj;
   if (r.joint) {
-    world_.DestroyJoint(r.joint);
+    world_->DestroyJoint(r.joint);
     r.joint = nullptr;
   }
   r.dirty = false;
@@ -537,7 +561,7 @@ void PhysicsWorld::buildJoint(JointRecord& r) {
   d.upperAngle = std::max(hj.lowerAngle_, hj.upperAngle_) * kDeg2Rad;
   d.collideConnected = hj.enableCollision_;
   d.userData.pointer = reinterpret_cast<uintptr_t>(&r);
-  r.joint = world_.CreateJoint(&d);
+  r.joint = world_->CreateJoint(&d);
   a->body->SetAwake(true);
   if (b) b->body->SetAwake(true);
 }
@@ -545,7 +569,7 @@ void PhysicsWorld::buildJoint(JointRecord& r) {
 // ---------------------------------------------------------------- stepping
 
 void PhysicsWorld::flush() {
-  if (world_.IsLocked() || (dirtyColliders_.empty() && dirtyJoints_.empty())) return;
+  if (world_->IsLocked() || (dirtyColliders_.empty() && dirtyJoints_.empty())) return;
   for (size_t i = 0; i < dirtyColliders_.size(); ++i) {
     ColliderRecord* r = dirtyColliders_[i];
     r->queued = false;
@@ -695,18 +719,23 @@ void PhysicsWorld::syncAfter() {
 }
 
 void PhysicsWorld::fixedStep(float dt) {
-  if (stepping_ || world_.IsLocked()) return;
+  if (stepping_ || world_->IsLocked()) return;
+  if (dt <= 0) {
+    flush();
+    return;
+  }
   stepping_ = true;
   dt_ = dt;
   syncBefore(dt);
   checkColliders();
   flush();
   const b2Vec2 g = toB2(Physics2D::gravity);
-  if (!(world_.GetGravity() == g)) world_.SetGravity(g);
+  if (!(world_->GetGravity() == g)) world_->SetGravity(g);
   ++stepIndex_;
-  world_.Step(dt, kVelocityIterations, kPositionIterations);
+  world_->Step(dt, kVelocityIterations, kPositionIterations);
   syncAfter();
-  Stats::gauge("bodies", static_cast<double>(bodies_.size()));
+  static const std::string kBodies = "bodies";
+  Stats::gauge(kBodies, static_cast<double>(bodies_.size()));
   stepping_ = false;
   dispatch();
 }
@@ -785,13 +814,20 @@ void PhysicsWorld::EndContact(b2Contact* c) {
 }
 
 void PhysicsWorld::dispatch() {
-  std::vector<Event> evs;
+  // Reactions may run a step of their own; the outer pass keeps the buffers.
+  std::vector<Event> localEvents, localStays;
+  const bool outer = !dispatching_;
+  std::vector<Event>& evs = outer ? eventBuf_ : localEvents;
+  std::vector<Event>& stays = outer ? stayBuf_ : localStays;
+  evs.clear();
+  stays.clear();
   evs.swap(events_);
-  std::vector<Event> stays;
   for (auto& [key, p] : pairs_)
     if (p.beganStep != stepIndex_ && !p.contacts.empty()) stays.push_back(contactEvent(p.contacts[0], EventKind::Begin, p));
+  dispatching_ = true;
   for (const Event& e : evs) deliver(e, false);
   for (const Event& e : stays) deliver(e, true);
+  dispatching_ = !outer;
 }
 
 void PhysicsWorld::deliver(const Event& e, bool stay) {
@@ -853,7 +889,7 @@ std::vector<Collider2D*> PhysicsWorld::overlapPoint(Vec2 p) {
   b2AABB box;
   box.lowerBound = q.p - b2Vec2(1e-4f, 1e-4f);
   box.upperBound = q.p + b2Vec2(1e-4f, 1e-4f);
-  world_.QueryAABB(&q, box);
+  world_->QueryAABB(&q, box);
   std::sort(q.hits.begin(), q.hits.end(), [](ColliderRecord* x, ColliderRecord* y) { return x->serial < y->serial; });
   q.hits.erase(std::unique(q.hits.begin(), q.hits.end()), q.hits.end());
   std::vector<Collider2D*> out;
@@ -878,7 +914,7 @@ Physics2D::Hit PhysicsWorld::linecast(Vec2 a, Vec2 b, const std::function<bool(C
   } cast;
   cast.accept = &accept;
   cast.hit = &hit;
-  world_.RayCast(&cast, toB2(a), toB2(b));
+  world_->RayCast(&cast, toB2(a), toB2(b));
   return hit;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -113,10 +114,12 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   // One fixed step and its reactions.
   void fixedStep(float dt) override;
 
-  b2World& world() { return world_; }
+  b2World& world() { return *world_; }
 
  private:
   PhysicsWorld();
+  void renew();
+  void begin();
 
   // Box2D callbacks: record only.
   void BeginContact(b2Contact* c) override;
@@ -160,7 +163,7 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   static std::pair<uint64_t, uint64_t> pairKey(const ColliderRecord& a, const ColliderRecord& b);
   Event contactEvent(b2Contact* c, EventKind k, const Pair& p) const;
 
-  b2World world_;
+  std::unique_ptr<b2World> world_;
   b2Body* ground_ = nullptr;
   std::vector<BodyRecord*> bodies_;
   std::vector<ColliderRecord*> colliders_;
@@ -170,6 +173,8 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   std::vector<JointRecord*> dirtyJoints_;
   std::unordered_map<std::pair<uint64_t, uint64_t>, Pair, PairHash> pairs_;
   std::vector<Event> events_;
+  std::vector<Event> eventBuf_, stayBuf_;
+  bool dispatching_ = false;
   std::vector<Handle> scratch_;
   std::vector<BodyRecord*> writes_;
   uint32_t ignore_[32] = {};
@@ -177,6 +182,7 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   uint64_t stepIndex_ = 0;
   float dt_ = 0.02f;
   bool stepping_ = false;
+  bool used_ = false;  // the world has held something since it was made
 };
 
 }  // namespace vt::detail
