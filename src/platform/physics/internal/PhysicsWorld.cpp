@@ -103,12 +103,6 @@ BuiltShape buildShape(const Collider2D::Piece& piece, const Affine& m) {
   return s;
 }
 
-// Box2D leaves a sleeping body resting on something that goes away hanging in
-// the air; wake whatever touches a body that loses shapes or leaves the world.
-void wakeTouching(b2Body* b) {
-  for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next) ce->other->SetAwake(true);
-}
-
 }  // namespace
 
 Pose poseOf(const Entity& e) {
@@ -199,7 +193,6 @@ void PhysicsWorld::removeBody(Rigidbody2D& rb) {
       c->dirty = true;
       queue(*c);
     }
-  wakeTouching(r->body);
   world_->DestroyBody(r->body);
   bodies_.back()->index = r->index;
   bodies_[r->index] = bodies_.back();
@@ -211,10 +204,7 @@ void PhysicsWorld::removeBody(Rigidbody2D& rb) {
 }
 
 void PhysicsWorld::bodyEnabled(Rigidbody2D& rb, bool on) {
-  if (BodyRecord* r = rb.rec_.p) {
-    if (!on) wakeTouching(r->body);
-    r->body->SetEnabled(on);
-  }
+  if (BodyRecord* r = rb.rec_.p) r->body->SetEnabled(on);
 }
 
 void PhysicsWorld::applySettings(Rigidbody2D& rb) {
@@ -223,7 +213,6 @@ void PhysicsWorld::applySettings(Rigidbody2D& rb) {
   b2Body* b = r->body;
   b2BodyType t = rb.type_ == RigidbodyType2D::Kinematic ? b2_kinematicBody : b2_dynamicBody;
   if (b->GetType() != t) {
-    wakeTouching(b);
     b->SetType(t);
     if (t == b2_kinematicBody) {
       b->SetLinearVelocity({0, 0});
@@ -312,10 +301,7 @@ void PhysicsWorld::removeCollider(Collider2D& c) {
   ColliderRecord* r = c.rec_.p;
   if (!r) return;
   destroyFixtures(*r);
-  if (r->fixedBody) {
-    wakeTouching(r->fixedBody);
-    world_->DestroyBody(r->fixedBody);
-  }
+  if (r->fixedBody) world_->DestroyBody(r->fixedBody);
   if (r->queued) std::erase(dirtyColliders_, r);
   colliders_.back()->index = r->index;
   colliders_[r->index] = colliders_.back();
@@ -379,10 +365,8 @@ void PhysicsWorld::markSubtree(Entity& e) {
 
 void PhysicsWorld::destroyFixtures(ColliderRecord& r) {
   b2Body* b = r.attached ? r.attached->body : r.fixedBody;
-  if (b && !r.fixtures.empty()) {
-    wakeTouching(b);
+  if (b)
     for (b2Fixture* f : r.fixtures) b->DestroyFixture(f);
-  }
   r.fixtures.clear();
   if (r.attached) applyMass(*r.attached);
   r.attached = nullptr;
