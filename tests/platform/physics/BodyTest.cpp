@@ -8,6 +8,7 @@
 #include "Probe.h"
 #include "platform/core/Draw.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Stats.h"
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
 #include "platform/core/World.h"
@@ -130,6 +131,7 @@ TEST(Bodies, GravityScaleAndWorldGravity) {
     {"name": "full", "components": [{"type": "Rigidbody2D"}, {"type": "CircleCollider2D"}]},
     {"name": "half", "position": [3, 0], "components": [{"type": "Rigidbody2D", "gravityScale": 0.5}, {"type": "CircleCollider2D"}]})")));
   w.frames(1);
+  EXPECT_EQ(Stats::peak("bodies"), 2) << "the frame statistics count bodies";
   EXPECT_NEAR(body(w, "full")->velocity().y, -9.81f * 0.02f, 1e-4);
   EXPECT_NEAR(body(w, "half")->velocity().y, -9.81f * 0.01f, 1e-4);
   const Vec2 saved = Physics2D::gravity;

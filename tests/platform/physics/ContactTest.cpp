@@ -70,6 +70,7 @@ TEST_F(Contacts, BeginReachesBothSidesOnceAndPersistEveryStep) {
     const bool child = std::string(sc.name) == "collider on a child";
     const std::string other = child ? "shape" : "ball";
     ASSERT_TRUE(until("ground enter " + other)) << w.log();
+    EXPECT_EQ(countOf("ball stay ground"), 0) << "the step a contact begins reports it once, not as a stay too";
     w.frames(1);
     EXPECT_EQ(countOf("ground enter " + other), 1);
     EXPECT_EQ(countOf("ball enter ground"), 1);
