@@ -316,3 +316,42 @@ TEST(Bodies, DrawnBetweenStepsByProgressIntoTheNext) {
 }
 
 }  // namespace
+
+namespace {
+
+// Positions after two seconds of a small pile with a hinge.
+std::vector<float> pileRun() {
+  std::string entities = R"({"name": "floor", "components": [{"type": "BoxCollider2D", "size": [6, 1]}]})";
+  for (int i = 0; i < 20; ++i) {
+    const char* shape = i % 2 ? R"({"type": "CircleCollider2D", "radius": 0.3})" : R"({"type": "BoxCollider2D", "size": [0.5, 0.4]})";
+    entities += R"(, {"name": "p)" + std::to_string(i) + R"(", "position": [)" + std::to_string((i % 5) * 0.7f - 1.4f) + ", " +
+                std::to_string(1 + (i / 5) * 0.8f) + R"(], "rotation": )" + std::to_string(i * 7) +
+                R"(, "components": [{"type": "Rigidbody2D"}, )" + shape + "]}";
+  }
+  entities += R"(, {"name": "arm", "position": [1, 5], "components": [{"type": "Rigidbody2D"}, {"type": "BoxCollider2D", "size": [1, 0.2]},
+      {"type": "HingeJoint2D", "connectedBody": "/p19", "anchor": [-0.5, 0]}]})";
+  test::TestWorld w;
+  EXPECT_TRUE(w.loadScene(scene(entities))) << w.log();
+  w.seconds(2);
+  std::vector<float> out;
+  World::get().forEachEntity([&](Entity& e) {
+    if (!e.GetComponent<Rigidbody2D>()) return;
+    out.push_back(e.position().x);
+    out.push_back(e.position().y);
+    out.push_back(e.eulerAngles().z);
+  });
+  return out;
+}
+
+TEST(Bodies, ARunRepeatsExactlyWhateverRanBefore) {
+  const std::vector<float> first = pileRun();
+  {
+    // Something else in between, left half-done.
+    test::TestWorld other{0.02};
+    ASSERT_TRUE(other.loadScene(scene(floatingBox("x") + "," + floatingBox("y", 0, "", 0.5f))));
+    other.frames(7);
+  }
+  EXPECT_EQ(pileRun(), first);
+}
+
+}  // namespace

@@ -898,7 +898,6 @@ std::vector<Collider2D*> PhysicsWorld::overlapPoint(Vec2 p) {
 }
 
 Physics2D::Hit PhysicsWorld::linecast(Vec2 a, Vec2 b, const std::function<bool(Collider2D&)>& accept) {
-  flush();
   Physics2D::Hit hit;
   if ((b - a).length() <= 1e-7f) return hit;
   struct Cast : b2RayCastCallback {

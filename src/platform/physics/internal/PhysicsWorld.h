@@ -102,7 +102,8 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
 
   // Queries.
   std::vector<Collider2D*> overlapPoint(Vec2 p);
-  // Closest solid collider on a segment that the filter accepts.
+  // Closest solid collider on a segment that the filter accepts (as the world
+  // is now: call flush first for changes made since).
   Physics2D::Hit linecast(Vec2 a, Vec2 b, const std::function<bool(Collider2D&)>& accept);
   int bodyCount() const { return static_cast<int>(bodies_.size()); }
   void setIgnoreLayers(int a, int b, bool ignore);
