@@ -2,10 +2,12 @@
 // circles falling into a box (10, 100, 1000) and one ragdoll of 11 boxes
 // joined by hinges falling onto the ground. Each iteration builds the world
 // (not timed) and times 100 fixed steps from the same start; compare the
-// Ours/Raw pairs (per-step time = reported time / 100).
+// Ours/Raw pairs (per-step time = reported time / 100), or read the
+// Overhead benchmarks, which step both in turn and report the ratio.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -206,6 +208,35 @@ void runRaw(benchmark::State& state, Build build) {
   }
 }
 
+// Ours and raw stepped in turn inside one iteration, so a busy machine slows
+// both alike; reports microseconds per step of each and their ratio.
+template <class BuildOurs, class BuildRaw>
+void runBoth(benchmark::State& state, BuildOurs ours, BuildRaw raw) {
+  using Clock = std::chrono::steady_clock;
+  double oursSec = 0, rawSec = 0;
+  for (auto _ : state) {
+    freshWorld();
+    ours();
+    Physics2D::Simulate(0);
+    auto t0 = Clock::now();
+    for (int i = 0; i < kSteps; ++i) Physics2D::Simulate(kDt);
+    auto t1 = Clock::now();
+    std::unique_ptr<b2World> w = raw();
+    auto t2 = Clock::now();
+    for (int i = 0; i < kSteps; ++i) w->Step(kDt, 8, 3);
+    auto t3 = Clock::now();
+    const double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t3 - t2).count();
+    oursSec += a;
+    rawSec += b;
+    state.SetIterationTime(a + b);
+  }
+  const double steps = static_cast<double>(state.iterations()) * kSteps;
+  state.counters["ours_us"] = oursSec / steps * 1e6;
+  state.counters["raw_us"] = rawSec / steps * 1e6;
+  state.counters["overhead"] = oursSec / rawSec;
+  freshWorld();
+}
+
 }  // namespace vt::physbench
 
 static void BM_PhysicsCircles_Ours(benchmark::State& state) {
@@ -223,3 +254,13 @@ BENCHMARK(BM_PhysicsCircles_Ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark:
 BENCHMARK(BM_PhysicsCircles_Raw)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsRagdoll_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsRagdoll_Raw)->Unit(benchmark::kMicrosecond);
+
+static void BM_PhysicsOverhead_Circles(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  physbench::runBoth(state, [n] { physbench::buildOursCircles(n); }, [n] { return physbench::buildRawCircles(n); });
+}
+static void BM_PhysicsOverhead_Ragdoll(benchmark::State& state) {
+  physbench::runBoth(state, physbench::buildOursRagdoll, physbench::buildRawRagdoll);
+}
+BENCHMARK(BM_PhysicsOverhead_Circles)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsOverhead_Ragdoll)->UseManualTime()->Unit(benchmark::kMicrosecond);
