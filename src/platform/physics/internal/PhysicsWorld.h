@@ -33,6 +33,10 @@ struct Pose {
 };
 Pose poseOf(const Entity& e);
 
+inline b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+inline Vec2 toVt(b2Vec2 v) { return {v.x, v.y}; }
+inline Affine poseMatrix(Pose p) { return Affine::TRS(p.p, p.rot, {1, 1}); }
+
 struct BodyRecord {
   Rigidbody2D* rb = nullptr;
   Entity* entity = nullptr;
@@ -71,6 +75,8 @@ struct JointRecord {
   bool lostBody = false;     // the connected body went away; keep its world anchor
   b2Vec2 lostAnchor{0, 0};
 };
+
+inline ColliderRecord* fixtureRecord(b2Fixture* f) { return reinterpret_cast<ColliderRecord*>(f->GetUserData().pointer); }
 
 class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilter, b2DestructionListener {
  public:
