@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,27 @@ TEST(CommandTest, HostCallEscapesItsArgument) {
     EXPECT_EQ(sent, std::vector<std::string>{c.script});
   }
   HostChannel::setScriptSink(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Lines read from standard input with --commands reach the router in the next
+// frame's input phase, one command per line, as they stand.
+TEST(CommandTest, CommandLinesFromTheHostReachTheRouter) {
+  test::TestWorld w;
+  ASSERT_TRUE(w.loadScene(kCommandScene)) << w.log();
+  w.frames(1);
+  std::istringstream in("ADS_ON\r\nSTOP_SOUND\n GAME_PAUSE\n\nGAME_PAUSE");
+  HostChannel::readCommands(in);
+  EXPECT_EQ(Prefs::GetInt("sound"), 1);  // nothing before the input phase
+  HostChannel channel;
+  channel.input();
+  EXPECT_TRUE(w.entity("AdA")->activeSelf());
+  EXPECT_EQ(Prefs::GetInt("sound"), 0);
+  EXPECT_EQ(Time::timeScale(), 0);  // the last line, without its line break
+  EXPECT_EQ(w.log(), "");
 }
 
 }  // namespace
