@@ -147,6 +147,7 @@ struct Checkpointer {
   std::condition_variable cv;
   bool stop = false;
   std::atomic<bool> dirty{false};
+  ~Checkpointer();  // a program leaving without Prefs::close still ends the thread
 };
 
 Checkpointer& checkpointer() {
@@ -185,6 +186,16 @@ void stopCheckpointer() {
   }
   c.cv.notify_all();
   c.thread.join();
+}
+
+Checkpointer::~Checkpointer() {
+  if (!thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(m);
+    stop = true;
+  }
+  cv.notify_all();
+  thread.join();
 }
 
 std::string stamp() {
