@@ -26,6 +26,10 @@ void ResizeCamera::Fitcam(SpriteRenderer* ref) {
     }
     const Vec3 half = ref->bounds().extents();
     const float wr = 2 * half.x, hr = 2 * half.y;
+    if (!(hr > 0)) {
+      Log::error("ResizeCamera on " + entity().path() + ": the reference sprite has no height");
+      return;
+    }
     s = (wr / hr) / a;
     s = s * (hr / 2.1f);
     s = s + s / 100;
