@@ -6,6 +6,7 @@
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
 #include "platform/core/World.h"
 
 using namespace vt;
@@ -68,6 +69,13 @@ void SoundController::Awake() {
   }
   DontDestroyOnLoad(gameObject());
   Instance = this;
+  game_ = SceneManager::list();
+}
+
+void SoundController::Update() {
+  // The controller outlives scene loads within its game only: when another
+  // game (or the game chooser) takes over, it goes with its music.
+  if (Instance == this && SceneManager::list() != game_) Destroy(gameObject());
 }
 
 void SoundController::Start() {

@@ -31,6 +31,7 @@ class SoundController : public vt::Component {
 
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
   // Plays a clip once (volume 0..1, pitch 1 = normal), unless sound is off.
@@ -71,4 +72,5 @@ class SoundController : public vt::Component {
  private:
   static bool soundOff();
   std::deque<vt::EntityRef> overflow_;
+  std::vector<std::string> game_;  // the scene list of the game this controller belongs to
 };

@@ -9,6 +9,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
+#include "platform/core/Scene.h"
 #include "platform/core/World.h"
 #include "support/TestWorld.h"
 
@@ -237,4 +238,14 @@ TEST_F(Sound, ASecondControllerRemovesItself) {
   });
   EXPECT_EQ(live, 1);
   EXPECT_TRUE(first->isLive());
+}
+
+TEST_F(Sound, LeavesWithItsGame) {
+  load();
+  w.frames(3);
+  EXPECT_EQ(SoundController::Instance, sc) << "same game: it stays";
+  SceneManager::setList({"scenes/chooser.json"});  // another game takes over
+  w.frames(2);
+  EXPECT_EQ(SoundController::Instance, nullptr);
+  EXPECT_EQ(w.entity("SoundController"), nullptr);
 }
