@@ -121,7 +121,7 @@ void HomePanel::DropHeldGun() {
 #ifdef VT_HAS_FIRE_MOUSE
   Camera* cam = Camera::main();
   fireMouse = cam ? cam->entity().GetComponent<FireMouse>() : nullptr;
-  if (fireMouse && fireMouse->Gun) Destroy(fireMouse->Gun.get());
+  if (fireMouse && fireMouse->Gun) Destroy(&*fireMouse->Gun);
 #endif
 }
 

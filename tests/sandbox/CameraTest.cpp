@@ -42,11 +42,12 @@ struct CameraFit : ::testing::Test {
   void load(float refScale, bool fit = true, bool backdrop = false) {
     World::get().unload(true);
     const std::string s = std::to_string(refScale);
+    // The camera comes first: its fitting needs the reference made after it.
     std::string scene = R"({"entities": [
-      {"name": "Reference", "scale": [)" + s + ", " + s + R"(, 1], "components": [{"type": "SpriteRenderer", "sprite": "test/rect"}]},
       {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographicSize": 5})";
     if (fit) scene += R"(, {"type": "ResizeCamera", "sp": "/Reference"})";
-    scene += "]}";
+    scene += R"(]},
+      {"name": "Reference", "scale": [)" + s + ", " + s + R"(, 1], "components": [{"type": "SpriteRenderer", "sprite": "test/rect"}]})";
     if (backdrop)
       scene += R"(, {"name": "Backdrop", "components": [{"type": "SpriteRenderer", "sprite": "test/rect"}, {"type": "ScreenSize"}]})";
     scene += "]}";
