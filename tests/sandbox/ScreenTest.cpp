@@ -13,6 +13,7 @@
 #include "platform/core/Prefs.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Text.h"
 #include "support/TestWorld.h"
@@ -190,4 +191,30 @@ TEST_F(Screen, CoinsRiseFromAboveTheAimPoint) {
   EXPECT_GT(p.y, 1.5f - 0.01f) << "spawned at the aim point + 0.5 and pushed up";
   w.seconds(0.1);
   EXPECT_GT(made[0]->position().y, p.y) << "the upward force moves it";
+}
+
+TEST(ScreenScene, ShowerCoinsLandOnTheFloorFadeAndGo) {
+  test::TestWorld w;
+  UIManage::resetStatics();
+  sandbox_test::useSandboxScene();
+  ASSERT_TRUE(SceneManager::loadNow(0)) << w.log();
+  w.frames(1);
+  UIManage::IsGameOver = true;
+  auto live = [] {
+    size_t n = 0, solid = 0;
+    World::get().forEachEntity([&](Entity& e) {
+      if (!e.isLive() || e.removalPending() || !e.GetComponent<Coins>()) return;
+      ++n;
+      if (!e.GetComponent<Collider2D>()->isTrigger()) ++solid;
+    });
+    return std::pair{n, solid};
+  };
+  w.seconds(3.1);
+  EXPECT_EQ(live().first, 15u);
+  w.seconds(2);
+  EXPECT_EQ(live().second, 15u) << "every coin has landed on the floor";
+  w.seconds(6);
+  EXPECT_EQ(live().first, 0u) << "faded out and removed";
+  for (const std::string& line : Log::captured()) EXPECT_NE(line.rfind("error", 0), 0u) << line;
+  UIManage::resetStatics();
 }
