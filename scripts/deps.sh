@@ -8,6 +8,7 @@ PKGS=(
   libbox2d-dev libopenal-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openssl python3 clang-14 libclang-rt-14-dev
+  libssl-dev libcpp-httplib-dev ca-certificates
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,0 +1,79 @@
+#include "platform/ads/OverlayInput.h"
+
+#include "platform/ads/AdService.h"
+#include "platform/ads/Overlay.h"
+#include "platform/consent/ConsentService.h"
+#include "platform/core/App.h"
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
+#include "platform/net/HttpClient.h"
+
+namespace vt::ads {
+
+Overlay& Overlay::mutableCurrent() {
+  static Overlay o;
+  return o;
+}
+
+Rect toWindow(const Rect& r) {
+  const float sx = Screen::width() / float(Screen::kReferenceWidth);
+  const float sy = Screen::height() / float(Screen::kReferenceHeight);
+  return {r.x * sx, r.y * sy, r.w * sx, r.h * sy};
+}
+
+Vec2 toReference(Vec2 p) {
+  return {p.x * Screen::kReferenceWidth / float(Screen::width()), p.y * Screen::kReferenceHeight / float(Screen::height())};
+}
+
+OverlayInput& OverlayInput::get() {
+  static OverlayInput s;
+  return s;
+}
+
+void OverlayInput::input() {
+  if (Input::GetMouseButtonDown()) {
+    const Vec2 p = toReference(Input::mousePosition());
+    const bool taken = consent::ConsentService::get().press(p) || AdService::get().press(p);
+    if (taken) {
+      holding_ = !Input::GetMouseButtonUp();
+      Input::consume();
+    }
+    return;
+  }
+  if (holding_ && Input::GetMouseButtonUp()) {
+    holding_ = false;
+    Input::consume();
+  }
+}
+
+void attachSystems() {
+  Engine& e = Engine::get();
+  e.addSystem(&net::HttpClient::get(), kHttpOrder);
+  e.addSystem(&AdService::get(), kAdServiceOrder);
+  e.addSystem(&consent::ConsentService::get(), kConsentOrder);
+  e.addSystem(&OverlayInput::get(), kOverlayInputOrder);
+}
+
+namespace {
+
+const bool kRegistered [[maybe_unused]] = Systems::add("ads", kAdServiceOrder, [](const AppConfig&) {
+  attachSystems();
+  return std::unique_ptr<EngineSystem>();
+});
+
+const int kClicks [[maybe_unused]] = InputScript::addClickHandler([](const std::string& method, std::optional<int>) {
+  if (method == "CloseAd") return AdService::get().closeAd();
+  if (method == "Consent") return consent::ConsentService::get().answer(true);
+  if (method == "DoNotConsent") return consent::ConsentService::get().answer(false);
+  // The game's buttons are under a full-screen ad or the consent form.
+  if (consent::ConsentService::get().formShown() || AdService::get().showing()) {
+    Log::info("The ad overlay covers the screen; click " + method + " not delivered");
+    return true;
+  }
+  return false;
+});
+
+}  // namespace
+}  // namespace vt::ads

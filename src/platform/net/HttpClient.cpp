@@ -1,0 +1,217 @@
+#include "platform/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace vt::net {
+
+struct HttpRequest::Transfer {
+  CURL* easy = nullptr;
+  char errbuf[CURL_ERROR_SIZE] = {};
+};
+
+HttpRequest::~HttpRequest() {
+  if (transfer_ && transfer_->easy) curl_easy_cleanup(transfer_->easy);
+}
+
+namespace {
+
+long millis(double seconds) {
+  if (!(seconds > 0)) return 1;
+  return static_cast<long>(std::ceil(seconds * 1000));
+}
+
+std::string limitError(size_t limit) {
+  return "Response body is larger than " + std::to_string(limit) + " bytes";
+}
+
+CURLM* multiOf(void* m) { return static_cast<CURLM*>(m); }
+
+}  // namespace
+
+size_t HttpRequest::onBody(char* data, size_t size, size_t n, void* self) {
+  auto* r = static_cast<HttpRequest*>(self);
+  const size_t bytes = size * n;
+  if (r->body_.size() + bytes > r->maxBody_) {
+    r->overLimit_ = true;
+    return 0;  // makes the transfer fail with a write error
+  }
+  r->body_.append(data, bytes);
+  return bytes;
+}
+
+size_t HttpRequest::onHeader(char* data, size_t size, size_t n, void* self) {
+  auto* r = static_cast<HttpRequest*>(self);
+  const size_t bytes = size * n;
+  std::string_view line(data, bytes);
+  // Every response (redirects included) starts with its status line; keep the last one.
+  if (line.starts_with("HTTP/")) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    r->statusLine_ = std::string(line);
+  }
+  return bytes;
+}
+
+HttpClient& HttpClient::get() {
+  static HttpClient c;
+  return c;
+}
+
+HttpClient::HttpClient() {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  multi_ = curl_multi_init();
+}
+
+HttpClient::~HttpClient() {
+  for (auto& r : active_)
+    if (r->transfer_ && r->transfer_->easy) {
+      curl_multi_remove_handle(multiOf(multi_), r->transfer_->easy);
+      curl_easy_cleanup(r->transfer_->easy);
+      r->transfer_->easy = nullptr;
+    }
+  active_.clear();
+  if (multi_) curl_multi_cleanup(multiOf(multi_));
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const HttpOptions& o) {
+  std::shared_ptr<HttpRequest> r(new HttpRequest());
+  r->url_ = url;
+  r->maxBody_ = o.maxBodyBytes;
+  r->transfer_ = std::make_unique<HttpRequest::Transfer>();
+  CURL* e = curl_easy_init();
+  r->transfer_->easy = e;
+  if (!e) {
+    r->error_ = "Cannot start a transfer";
+    active_.push_back(r);  // reported as failed in the next poll
+    return r;
+  }
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!o.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, o.caFile.c_str());
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, millis(o.connectTimeoutSeconds));
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, millis(o.timeoutSeconds));
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, o.lowSpeedBytesPerSecond);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, o.lowSpeedSeconds);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpRequest::onBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get());
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpRequest::onHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, r.get());
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->transfer_->errbuf);
+  curl_easy_setopt(e, CURLOPT_PRIVATE, r.get());
+  if (curl_multi_add_handle(multiOf(multi_), e) != CURLM_OK) {
+    curl_easy_cleanup(e);
+    r->transfer_->easy = nullptr;
+    r->error_ = "Cannot start a transfer";
+  }
+  active_.push_back(r);
+  return r;
+}
+
+std::shared_ptr<HttpRequest> HttpClient::GetFile(const std::string& path, const HttpOptions& o) {
+  std::shared_ptr<HttpRequest> r(new HttpRequest());
+  r->url_ = path;
+  r->file_ = path;
+  r->maxBody_ = o.maxBodyBytes;
+  active_.push_back(r);
+  return r;
+}
+
+void HttpClient::finish(HttpRequest& r, int code) {
+  r.done_ = true;
+  if (r.overLimit_) {
+    r.ok_ = false;
+    r.error_ = limitError(r.maxBody_);
+    r.body_.clear();
+    return;
+  }
+  if (code != CURLE_OK) {
+    r.ok_ = false;
+    r.body_.clear();
+    // The error buffer adds detail (the certificate problem, the host that did not
+    // resolve); for a refused or timed-out connection it only adds elapsed times.
+    const char* detail = r.transfer_ ? r.transfer_->errbuf : "";
+    if (code == CURLE_FILESIZE_EXCEEDED) r.error_ = limitError(r.maxBody_);
+    else if (code == CURLE_COULDNT_CONNECT || code == CURLE_OPERATION_TIMEDOUT || !*detail)
+      r.error_ = curl_easy_strerror(static_cast<CURLcode>(code));
+    else r.error_ = detail;
+    return;
+  }
+  curl_easy_getinfo(r.transfer_->easy, CURLINFO_RESPONSE_CODE, &r.status_);
+  if (r.status_ >= 200 && r.status_ < 300) {
+    r.ok_ = true;
+    return;
+  }
+  r.ok_ = false;
+  r.body_.clear();
+  r.error_ = !r.statusLine_.empty() ? r.statusLine_ : "HTTP status " + std::to_string(r.status_);
+}
+
+void HttpClient::poll() {
+  // Local files and requests that could not start complete here, a frame after they were made.
+  for (auto& r : active_) {
+    if (r->done_) continue;
+    if (!r->file_.empty()) {
+      r->done_ = true;
+      std::ifstream f(r->file_, std::ios::binary);
+      if (!f) {
+        r->error_ = "Cannot read " + r->file_;
+        continue;
+      }
+      std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      if (text.size() > r->maxBody_) {
+        r->error_ = limitError(r->maxBody_);
+        continue;
+      }
+      r->body_ = std::move(text);
+      r->ok_ = true;
+      r->status_ = 200;
+    } else if (!r->transfer_ || !r->transfer_->easy) {
+      r->done_ = true;
+    }
+  }
+  // Requests nobody holds any more are abandoned.
+  for (auto& r : active_)
+    if (!r->done_ && r.use_count() == 1 && r->transfer_ && r->transfer_->easy) {
+      curl_multi_remove_handle(multiOf(multi_), r->transfer_->easy);
+      r->done_ = true;
+      r->error_ = "Request cancelled";
+    }
+
+  int running = 0;
+  if (!active_.empty()) curl_multi_perform(multiOf(multi_), &running);
+  int left = 0;
+  while (CURLMsg* m = curl_multi_info_read(multiOf(multi_), &left)) {
+    if (m->msg != CURLMSG_DONE) continue;
+    HttpRequest* r = nullptr;
+    curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
+    curl_multi_remove_handle(multiOf(multi_), m->easy_handle);
+    if (r) finish(*r, m->data.result);
+  }
+  std::erase_if(active_, [](const std::shared_ptr<HttpRequest>& r) { return r->done_; });
+}
+
+void HttpClient::cancelAll() {
+  for (auto& r : active_) {
+    if (r->done_) continue;
+    if (r->transfer_ && r->transfer_->easy) curl_multi_remove_handle(multiOf(multi_), r->transfer_->easy);
+    r->done_ = true;
+    r->ok_ = false;
+    r->error_ = "Request cancelled";
+  }
+  active_.clear();
+}
+
+}  // namespace vt::net

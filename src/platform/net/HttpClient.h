@@ -1,0 +1,95 @@
+#pragma once
+// HTTP GET over TLS without blocking a frame. Transfers run inside libcurl's
+// multi interface; HttpClient::poll (an engine system, once per frame in the
+// input phase) drives them, so a request sent in one frame completes in a
+// later one, on the main thread.
+//
+//   auto req = vt::net::HttpClient::get().Get("https://example.test/doc.json", options);
+//   co_await vt::WaitUntil{[req] { return req->isDone(); }};
+//   if (req->succeeded()) use(req->text()); else Log::error(req->error());
+//
+// Only https is spoken (redirects too); peer and host verification stay on.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+
+namespace vt::net {
+
+struct HttpOptions {
+  double connectTimeoutSeconds = 5;  // to have a connection (TCP and TLS)
+  double timeoutSeconds = 10;        // the whole transfer
+  size_t maxBodyBytes = 64 * 1024;   // a longer body fails the transfer
+  std::string caFile;                // extra trusted certificates (PEM), beside the system's
+  long lowSpeedBytesPerSecond = 1;   // slower than this for lowSpeedSeconds fails the transfer
+  long lowSpeedSeconds = 5;
+};
+
+// One request. Read it on the main thread; its state changes only inside poll().
+class HttpRequest {
+ public:
+  ~HttpRequest();
+  HttpRequest(const HttpRequest&) = delete;
+  HttpRequest& operator=(const HttpRequest&) = delete;
+
+  const std::string& url() const { return url_; }
+  bool isDone() const { return done_; }
+  // The transfer completed and the server answered with a 2xx status.
+  bool succeeded() const { return done_ && ok_; }
+  long status() const { return status_; }               // 0 when there was no answer
+  const std::string& text() const { return body_; }     // the response body
+  // Why the request failed: the transfer's error ("Couldn't connect to server",
+  // "SSL certificate problem: ..."), the status line of an error answer
+  // ("HTTP/1.1 404 Not Found"), or the body limit. Empty on success.
+  const std::string& error() const { return error_; }
+
+ private:
+  friend class HttpClient;
+  struct Transfer;
+  HttpRequest() = default;
+  static size_t onBody(char* data, size_t size, size_t n, void* self);
+  static size_t onHeader(char* data, size_t size, size_t n, void* self);
+  std::string url_;
+  std::string body_;
+  std::string error_;
+  std::string statusLine_;
+  long status_ = 0;
+  bool done_ = false;
+  bool ok_ = false;
+  bool overLimit_ = false;
+  size_t maxBody_ = 0;
+  std::string file_;  // requests answered from a local file
+  std::unique_ptr<Transfer> transfer_;
+};
+
+class HttpClient : public EngineSystem {
+ public:
+  static HttpClient& get();
+  ~HttpClient() override;
+
+  // Starts a GET of url (https only). The request reports in a later frame.
+  std::shared_ptr<HttpRequest> Get(const std::string& url, const HttpOptions& options = {});
+  // A request answered from a local file instead of the network (the shipped
+  // default of a remote document), with the same body limit, reported in a
+  // later frame like a transfer.
+  std::shared_ptr<HttpRequest> GetFile(const std::string& path, const HttpOptions& options = {});
+
+  // Drives the transfers and completes finished requests. Never blocks.
+  void poll();
+  // Requests still running.
+  size_t pending() const { return active_.size(); }
+  // Abandons every running request (each completes as failed, "Request cancelled").
+  void cancelAll();
+
+  void input() override { poll(); }
+
+ private:
+  HttpClient();
+  void finish(HttpRequest& r, int curlCode);
+  void* multi_ = nullptr;
+  std::vector<std::shared_ptr<HttpRequest>> active_;
+};
+
+}  // namespace vt::net
