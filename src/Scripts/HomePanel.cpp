@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Scripts/FireMouse.h"
 #include "Scripts/SoundController.h"
 #include "Scripts/UIManage.h"
 #include "platform/core/Log.h"
@@ -15,10 +16,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
-#if __has_include("Scripts/FireMouse.h")
-#include "Scripts/FireMouse.h"
-#define VT_HAS_FIRE_MOUSE 1
-#endif
 
 using namespace vt;
 
@@ -118,11 +115,9 @@ void HomePanel::RedrawItemBoxes() {
 }
 
 void HomePanel::DropHeldGun() {
-#ifdef VT_HAS_FIRE_MOUSE
   Camera* cam = Camera::main();
   fireMouse = cam ? cam->entity().GetComponent<FireMouse>() : nullptr;
-  if (fireMouse && fireMouse->Gun) Destroy(&*fireMouse->Gun);
-#endif
+  if (fireMouse && fireMouse->Gun) Destroy(fireMouse->Gun.get());
 }
 
 void HomePanel::SelectPlayer(int Index) {

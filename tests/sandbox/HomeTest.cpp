@@ -4,6 +4,7 @@
 #include <set>
 
 #include "HomeScene.h"
+#include "Scripts/FireMouse.h"
 #include "platform/core/Prefs.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/Text.h"
@@ -314,4 +315,29 @@ TEST_F(Home, TwoHundredCoinButton) {
   click("ADS_2X");
   EXPECT_EQ(Prefs::GetInt("coins"), 435);
   EXPECT_TRUE(heardPitch("1.7"));
+}
+
+TEST_F(Home, ChoosingAWeaponDropsTheHeldGun) {
+  struct Case {
+    const char* what;
+    int coins;
+    bool owned;
+    bool dropped;
+  };
+  for (Case c : {Case{"selection", 0, true, true}, Case{"purchase", 300, false, true}, Case{"too dear", 10, false, false}}) {
+    SCOPED_TRACE(c.what);
+    Prefs::open(":memory:");
+    Prefs::SetInt("info", 1);
+    Prefs::SetInt("my_weapon0", 1);
+    if (c.owned) Prefs::SetInt("my_weapon3", 1);
+    start();
+    Prefs::SetInt("coins", c.coins);
+    auto* fire = w.entity("Main Camera")->GetComponent<FireMouse>();
+    if (!fire) fire = w.entity("Main Camera")->AddComponent<FireMouse>();
+    Entity* gun = World::get().createEntity("HeldGun");
+    fire->Gun = gun;
+    home().SelectPlayer(3);
+    EXPECT_EQ(gun->removalPending(), c.dropped);
+    if (c.dropped) EXPECT_EQ(home().fireMouse, fire) << "fetched from the main camera";
+  }
 }
