@@ -34,6 +34,9 @@ class Engine {
   // Runs frames until quit; returns the exit code.
   int run();
   void quit(int code = 0);
+  // Forgets when the last frame started, so the next frame advances the clock by
+  // one target frame, not by the time spent away (a window restored from minimised).
+  void resetClock() { lastStart_ = -1; }
   bool quitting() const { return quitting_; }
   int exitCode() const { return exitCode_; }
   long frameIndex() const { return frameIndex_; }  // frames completed so far

@@ -52,11 +52,24 @@ struct WaitSeconds {
 };
 
 // Waits, across frames, until the condition holds. Checked every frame, paused or not.
+// The awaiter itself holds only a pointer (trivially destructible): GCC 12 may
+// destroy a temporary awaiter twice, which must not free the condition twice.
 struct WaitUntil {
-  std::function<bool()> condition;
-  bool await_ready() const { return condition(); }
-  void await_suspend(Sequence::CoHandle h) { h.promise().wait = Sequence::Wait::Until; h.promise().until = condition; }
+  explicit WaitUntil(std::function<bool()> condition) : cond_(new std::function<bool()>(std::move(condition))) {}
+  bool await_ready() {
+    if (!(*cond_)()) return false;
+    delete cond_;
+    cond_ = nullptr;
+    return true;
+  }
+  void await_suspend(Sequence::CoHandle h) {
+    h.promise().wait = Sequence::Wait::Until;
+    h.promise().until = std::move(*cond_);
+    delete cond_;
+    cond_ = nullptr;
+  }
   void await_resume() const noexcept {}
+  std::function<bool()>* cond_;
 };
 
 // Waits for the next frame.

@@ -33,6 +33,12 @@ void Stats::record(const Frame& f) {
   s.render.push_back(f.renderMs);
 }
 
+Stats::Frame Stats::last() {
+  const StatsState& s = st();
+  if (s.frame.empty()) return {0, 0, 0, 0};
+  return {s.frame.back(), s.update.back(), s.physics.back(), s.render.back()};
+}
+
 void Stats::gauge(const std::string& name, double value) {
   double& p = st().peaks[name];
   p = std::max(p, value);

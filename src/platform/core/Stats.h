@@ -12,6 +12,8 @@ class Stats {
     float frameMs, updateMs, physicsMs, renderMs;
   };
   static void record(const Frame& f);
+  // The most recent frame recorded (zeros before the first).
+  static Frame last();
   // Reports the current value of a counted thing ("bodies"); the peak is kept.
   static void gauge(const std::string& name, double value);
   static double peak(const std::string& name);

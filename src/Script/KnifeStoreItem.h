@@ -1,0 +1,23 @@
+#pragma once
+// One tile of the knife store: its frame, its knife picture and its knife
+// index. The frame is green while its knife is the equipped one.
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/ui/Image.h"
+
+class KnifeStoreItem : public vt::Component {
+  VT_COMPONENT(KnifeStoreItem)
+
+  vt::Ref<vt::Image> selectedBox;  // the tile's frame
+  vt::Ref<vt::Image> KnifeImage;   // the knife's picture on the tile
+  int myindex = 0;                 // knife index of this tile
+
+  void Start() override;
+  void Update() override;
+
+  // The tile's tap handler, bound with the tile's knife index.
+  void StoreItemClick(int index);
+
+ private:
+  void ShowEquipped();
+};

@@ -1,0 +1,183 @@
+#include "Script/Level_Maneger.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "Ads/GoogleAds.h"
+#include "Script/SoundManeger.h"
+#include "Script/Ui_Maneger.h"
+#include "platform/core/Log.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/Registry.h"
+#include "platform/core/World.h"
+
+
+using vt::Prefs;
+
+VT_REGISTER(Level_Maneger) {
+  t.field("curront_level", &Level_Maneger::curront_level)
+      .field("levals", &Level_Maneger::levals)
+      .field("appleCount", &Level_Maneger::appleCount)
+      .field("ParticleSystem1", &Level_Maneger::ParticleSystem1)
+      .field("ParticleSystem2", &Level_Maneger::ParticleSystem2)
+      .field("repeatFrom", &Level_Maneger::repeatFrom)
+      .method("CreateLeval", &Level_Maneger::CreateLeval)
+      .method("Live_Level_Destroy", &Level_Maneger::Live_Level_Destroy)
+      .method("LevelWin", &Level_Maneger::LevelWin)
+      .method("NextLeval", &Level_Maneger::NextLeval)
+      .method("GameOver", &Level_Maneger::GameOver)
+      .method("AddToAppleCount", &Level_Maneger::AddToAppleCount)
+      .method("Restart", &Level_Maneger::Restart)
+      .method("SkipLevel", &Level_Maneger::SkipLevel)
+      .method("levelskipad", &Level_Maneger::levelskipad)
+      .method("backbutton", &Level_Maneger::backbutton)
+      .method("homebtn", &Level_Maneger::homebtn);
+}
+
+namespace {
+Ui_Maneger* screens() { return Ui_Maneger::Instance.get(); }
+
+// The stored level after this one (it stays put at the largest value the store holds).
+int Raised(int level) { return level == std::numeric_limits<int>::max() ? level : level + 1; }
+
+// The one place this class talks to the ad layer: a rewarded ad if one can be
+// shown, else an interstitial, with then() run when it closes; else nothing.
+void ShowAdThen(Level_Maneger* self, void (Level_Maneger::*then)()) {
+  GoogleAds* ads = GoogleAds::instance.get();
+  if (!ads || !ads->rewardedAd) return;
+  if (ads->rewardedAd->canShow()) {
+    ads->ShowRewardedAd(RewardAfter_Method(self, then));
+    return;
+  }
+  if (!ads->interstitialAd) return;
+  if (ads->interstitialAd->canShow()) ads->ShowInterstitialAd(InterAfter_Method(self, then));
+}
+}  // namespace
+
+void Level_Maneger::Awake() {
+  instance = this;
+  curront_level = Prefs::GetInt("level");
+  appleCount = Prefs::GetInt("apple");
+}
+
+void Level_Maneger::OnDestroy() {
+  if (instance.get() == this) instance = nullptr;
+}
+
+vt::Entity* Level_Maneger::levelTemplate(int storedLevel) const {
+  const int n = static_cast<int>(levals.size());
+  if (n == 0) return nullptr;
+  int index = storedLevel < 0 ? 0 : storedLevel;
+  if (index >= n) {
+    const int from = repeatFrom < 0 ? 0 : (repeatFrom >= n ? n - 1 : repeatFrom);
+    index = from + (index - n) % (n - from);
+  }
+  return levals[index].get();
+}
+
+void Level_Maneger::Build(int storedLevel) {
+  vt::Entity* source = levelTemplate(storedLevel);
+  if (!source) {
+    vt::Log::error("No level template to build for level " + std::to_string(storedLevel + 1LL));
+    return;
+  }
+  _liveLevel = vt::Instantiate(source);
+}
+
+void Level_Maneger::ShowCaption(int storedLevel) {
+  Ui_Maneger* ui = screens();
+  if (!ui) return;
+  if (vt::Text* caption = ui->levelshow.get()) caption->text = "LEVEL : " + std::to_string(storedLevel + 1LL);
+}
+
+void Level_Maneger::StopCelebration() {
+  if (auto* p = ParticleSystem1.get()) p->Stop();
+  if (auto* p = ParticleSystem2.get()) p->Stop();
+}
+
+void Level_Maneger::CreateLeval() {
+  const int level = Prefs::GetInt("level");
+  Build(level);
+  ShowCaption(level);
+}
+
+void Level_Maneger::Live_Level_Destroy() {
+  if (vt::Entity* live = _liveLevel.get()) vt::Destroy(live);
+}
+
+void Level_Maneger::LevelWin() {
+  if (Ui_Maneger* ui = screens()) {
+    Ui_Maneger::Show(ui->PlayPanle, false);
+    Ui_Maneger::Show(ui->Winpanal, true);
+  }
+  Live_Level_Destroy();
+}
+
+void Level_Maneger::GameOver() {
+  if (Ui_Maneger* ui = screens()) {
+    Ui_Maneger::Show(ui->GameOverPanel, true);
+    Ui_Maneger::Show(ui->PlayPanle, false);
+  }
+  Live_Level_Destroy();
+}
+
+void Level_Maneger::NextLeval() {
+  const int next = Raised(Prefs::GetInt("level"));
+  Prefs::SetInt("level", next);
+  Build(next);
+  ShowCaption(next);
+  StopCelebration();
+}
+
+// Apple cuts and purchases change the stored count behind appleCount's back, so
+// it is read again first: adding to the count read at creation would undo them.
+void Level_Maneger::AddToAppleCount(int amount) {
+  const long long sum = static_cast<long long>(Prefs::GetInt("apple")) + amount;
+  appleCount = static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  Prefs::SetInt("apple", appleCount);
+}
+
+void Level_Maneger::Restart() {
+  SoundManager::PlayButtonClick();
+  if (Ui_Maneger* ui = screens()) {
+    Ui_Maneger::Show(ui->Winpanal, false);
+    Ui_Maneger::Show(ui->PlayPanle, true);
+  }
+  Live_Level_Destroy();
+  CreateLeval();
+}
+
+void Level_Maneger::SkipLevel() {
+  SoundManager::PlayButtonClick();
+  ShowAdThen(this, &Level_Maneger::levelskipad);
+}
+
+void Level_Maneger::levelskipad() {
+  const int next = Raised(Prefs::GetInt("level"));
+  Live_Level_Destroy();
+  if (Ui_Maneger* ui = screens()) {
+    Ui_Maneger::Show(ui->GameOverPanel, false);
+    Ui_Maneger::Show(ui->PlayPanle, true);
+  }
+  ShowCaption(next);
+  Prefs::SetInt("level", next);
+  Build(next);
+}
+
+void Level_Maneger::backbutton() {
+  SoundManager::PlayButtonClick();
+  if (Ui_Maneger* ui = screens()) {
+    Ui_Maneger::Show(ui->storemaneger, false);
+    Ui_Maneger::Show(ui->HomePanel, true);
+  }
+}
+
+void Level_Maneger::homebtn() {
+  SoundManager::PlayButtonClick();
+  Live_Level_Destroy();
+  if (Ui_Maneger* ui = screens()) {
+    Ui_Maneger::Show(ui->PlayPanle, false);
+    Ui_Maneger::Show(ui->HomePanel, true);
+  }
+}

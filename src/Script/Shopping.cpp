@@ -1,0 +1,5 @@
+#include "Script/Shopping.h"
+
+#include "platform/core/Registry.h"
+
+VT_REGISTER(Shopping) {}
