@@ -52,10 +52,17 @@ struct WaitSeconds {
 };
 
 // Waits, across frames, until the condition holds. Checked every frame, paused or not.
-// The awaiter itself holds only a pointer (trivially destructible): GCC 12 may
-// destroy a temporary awaiter twice, which must not free the condition twice.
+// GCC 12 may destroy temporaries of a co_await expression twice, so a lambda
+// that captures an owning value (a shared_ptr, a string) must not be written
+// inside the co_await itself; name the awaiter first:
+//   WaitUntil done{[req] { return req->isDone(); }};
+//   co_await done;
+// The awaiter holds only a pointer (trivially destructible) for the same reason.
 struct WaitUntil {
-  explicit WaitUntil(std::function<bool()> condition) : cond_(new std::function<bool()>(std::move(condition))) {}
+  // The condition is moved straight to the heap: no temporary of the awaiter's
+  // making ever holds its captures.
+  template <class F>
+  explicit WaitUntil(F&& condition) : cond_(new std::function<bool()>(std::forward<F>(condition))) {}
   bool await_ready() {
     if (!(*cond_)()) return false;
     delete cond_;

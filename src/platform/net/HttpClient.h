@@ -5,7 +5,8 @@
 // later one, on the main thread.
 //
 //   auto req = vt::net::HttpClient::get().Get("https://example.test/doc.json", options);
-//   co_await vt::WaitUntil{[req] { return req->isDone(); }};
+//   vt::WaitUntil done{[req] { return req->isDone(); }};  // named: see Sequence.h
+//   co_await done;
 //   if (req->succeeded()) use(req->text()); else Log::error(req->error());
 //
 // Only https is spoken (redirects too); peer and host verification stay on.

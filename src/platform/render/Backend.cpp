@@ -83,7 +83,10 @@ bool open(const WindowOptions& o, std::string& error) {
   return true;
 }
 
+void closeFonts();
+
 void close() {
+  closeFonts();
   State& s = st();
   s.white.reset();
   for (auto& p : s.pages)
@@ -98,6 +101,7 @@ void close() {
   s.window = nullptr;
   ++s.generation;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 bool isOpen() { return st().renderer != nullptr; }
@@ -351,6 +355,20 @@ std::string findFont(bool bold) {
   FcConfigDestroy(cfg);
   return out;
 }
+
+}  // namespace
+
+// Fonts are opened for the renderer in use and closed with it.
+void closeFonts() {
+  Fonts& f = fonts();
+  for (auto& [key, ft] : f.open)
+    if (ft) TTF_CloseFont(ft);
+  f.open.clear();
+  f.inited = false;
+  if (TTF_WasInit()) TTF_Quit();
+}
+
+namespace {
 
 TTF_Font* font(int size, bool bold) {
   Fonts& f = fonts();

@@ -21,12 +21,14 @@ class Clocked : public Component {
   std::vector<double> pings, steps;
   bool go = false;
   void Ping() { pings.push_back(Time::time()); }
-  // A temporary awaiter holding a capturing condition (its captures must be freed once).
+  // Conditions owning their captures (each capture must be freed exactly once).
   Sequence WaitForGo() {
     auto owned = std::make_shared<int>(7);
-    co_await WaitUntil{[owned, this] { return go && *owned == 7; }};
+    WaitUntil forGo{[owned, this] { return go && *owned == 7; }};
+    co_await forGo;
     steps.push_back(Time::time());
-    co_await WaitUntil{[owned] { return *owned == 7; }};  // already true: no wait
+    WaitUntil already{[owned] { return *owned == 7; }};
+    co_await already;  // already true: no wait
     steps.push_back(Time::time());
   }
   Sequence ThreeSteps() {
