@@ -3,6 +3,7 @@
 // loading a scene the way the program does (from a file in the scene list, so
 // that a reload by index works).
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 
@@ -55,7 +56,8 @@ inline const char* kScreenScene = R"({
 
 // Writes scene text to a file of its own and makes it the only scene of the list.
 inline std::string useScene(const std::string& json, const std::string& name) {
-  auto path = std::filesystem::temp_directory_path() / ("vt_" + name + ".json");
+  // One file per test process: ctest runs tests side by side.
+  auto path = std::filesystem::temp_directory_path() / ("vt_" + name + "_" + std::to_string(::getpid()) + ".json");
   std::ofstream(path) << json;
   vt::SceneManager::setList({path.string()});
   return path.string();
