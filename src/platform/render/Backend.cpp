@@ -100,8 +100,12 @@ void close() {
   s.renderer = nullptr;
   s.window = nullptr;
   ++s.generation;
+#if !defined(__SANITIZE_ADDRESS__)
+  // Sanitizer builds keep the video driver loaded, so leaks inside the system's
+  // GL driver stay attributable to it (tests/sanitizer/lsan.supp) and ours stand out.
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+#endif
 }
 
 bool isOpen() { return st().renderer != nullptr; }
