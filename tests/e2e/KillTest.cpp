@@ -98,6 +98,10 @@ TEST(Durability, KilledAtRandomMomentsTheStoreKeepsEveryCommittedValue) {
         ++sets;
       }
     }
+    if (!fs::exists(prefs)) {  // killed before the store was made: nothing may have been reported
+      EXPECT_TRUE(committed.empty()) << "after kill " << round;
+      continue;
+    }
     std::string check;
     auto stored = readStore(prefs, check);
     ASSERT_EQ(check, "ok") << "after kill " << round;

@@ -331,6 +331,7 @@ struct Fonts {
   bool inited = false;
   std::string file[2];
   std::map<std::pair<int, bool>, TTF_Font*> open;
+  ~Fonts();  // fonts still open at exit (a renderer that was never closed) are closed
 };
 Fonts& fonts() {
   static Fonts f;
@@ -373,6 +374,8 @@ void closeFonts() {
 }
 
 namespace {
+
+Fonts::~Fonts() { closeFonts(); }
 
 TTF_Font* font(int size, bool bold) {
   Fonts& f = fonts();
