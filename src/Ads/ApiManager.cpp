@@ -87,6 +87,9 @@ bool ApiManager::ReadAdsData(const std::string& text, AdsData& out, std::string&
   } catch (const vt::json::parse_error& e) {
     why = "not valid JSON (at byte " + std::to_string(e.byte) + ")";
     return false;
+  } catch (const vt::json::exception& e) {  // a number too large for any type, and the like
+    why = std::string("not valid JSON (") + e.what() + ")";
+    return false;
   }
   AdsData fresh;
   vt::LoadContext ctx;

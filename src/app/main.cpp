@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
   if (cfg.seeded) Random::seed(cfg.seed);
   Assets::setRoot(cfg.assets.empty() ? Assets::locateDefault() : cfg.assets);
   Settings::load(cfg.settings.empty() ? userFolder("XDG_CONFIG_HOME", ".config") + "/settings.json" : cfg.settings);
+  Prefs::setTraceSets(Settings::getBool("debug.trace_prefs", false));
   Prefs::open(cfg.prefs.empty() ? userFolder("XDG_DATA_HOME", ".local/share") + "/prefs.sqlite" : cfg.prefs);
 
   Engine& engine = Engine::get();

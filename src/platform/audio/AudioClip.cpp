@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "platform/audio/Synth.h"
 #include "platform/core/App.h"
@@ -25,11 +28,16 @@ struct AudioClip::Data {
   synth::Recipe recipe;
   std::once_flag rendered;
   std::vector<int16_t> samples;
+  std::atomic<bool> done{false};
+  std::atomic<bool> queued{false};
 };
 
 namespace {
 
 std::atomic<uint64_t> nextId{1};
+std::atomic<bool> renderAhead{false};
+
+
 
 std::map<std::string, std::shared_ptr<AudioClip::Data>>& cache() {
   static std::map<std::string, std::shared_ptr<AudioClip::Data>> c;
@@ -61,6 +69,43 @@ std::shared_ptr<AudioClip::Data> fromParsed(const std::string& name, synth::Reci
 
 }  // namespace
 
+// One background thread renders clips handed to prepare(), shortest first, so
+// effects are ready before long music. It and its queue are never torn down: a
+// render under way at exit simply stops with the process.
+class ClipWorker {
+ public:
+  static ClipWorker& get() {
+    static ClipWorker* w = new ClipWorker();
+    return *w;
+  }
+  void push(std::shared_ptr<AudioClip::Data> d) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      auto at = std::find_if(q_.begin(), q_.end(), [&](const auto& o) { return o->count > d->count; });
+      q_.insert(at, std::move(d));
+    }
+    cv_.notify_one();
+  }
+
+ private:
+  ClipWorker() { std::thread([this] { run(); }).detach(); }
+  void run() {
+    for (;;) {
+      std::shared_ptr<AudioClip::Data> d;
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [this] { return !q_.empty(); });
+        d = std::move(q_.front());
+        q_.pop_front();
+      }
+      AudioClip::renderNow(*d);
+    }
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::shared_ptr<AudioClip::Data>> q_;
+};
+
 AudioClip AudioClip::tryLoad(const std::string& name, std::string& error) {
   if (!goodName(name)) {
     error = "unknown sound \"" + name + "\" (sound names are lower-case words joined by /)";
@@ -85,6 +130,7 @@ AudioClip AudioClip::tryLoad(const std::string& name, std::string& error) {
   AudioClip clip;
   clip.data_ = fromParsed(name, std::move(r));
   c[file] = clip.data_;
+  if (renderAhead) clip.prepare();
   return clip;
 }
 
@@ -112,6 +158,7 @@ AudioClip AudioClip::fromSamples(const std::string& name, std::vector<int16_t> s
   d->loops = loops;
   d->samples = std::move(samples);
   std::call_once(d->rendered, [] {});
+  d->done = true;
   AudioClip clip;
   clip.data_ = std::move(d);
   return clip;
@@ -143,15 +190,28 @@ size_t AudioClip::sampleCount() const { return data_ ? data_->count : 0; }
 bool AudioClip::madeToLoop() const { return data_ && data_->loops; }
 uint64_t AudioClip::id() const { return data_ ? data_->id : 0; }
 
-const std::vector<int16_t>& AudioClip::samples() const {
-  static const std::vector<int16_t> none;
-  if (!data_) return none;
-  Data& d = *data_;
+void AudioClip::renderNow(Data& d) {
   std::call_once(d.rendered, [&d] {
     if (d.hasRecipe) d.samples = synth::render(d.recipe);
   });
-  return d.samples;
+  d.done = true;
 }
+
+const std::vector<int16_t>& AudioClip::samples() const {
+  static const std::vector<int16_t> none;
+  if (!data_) return none;
+  renderNow(*data_);
+  return data_->samples;
+}
+
+bool AudioClip::ready() const { return data_ && data_->done; }
+
+void AudioClip::prepare() const {
+  if (!data_ || data_->done || data_->queued.exchange(true)) return;
+  ClipWorker::get().push(data_);
+}
+
+void AudioClip::setRenderAhead(bool on) { renderAhead = on; }
 
 void Codec<AudioClip>::read(const json& j, AudioClip& v, LoadContext& c) {
   if (j.is_null()) {

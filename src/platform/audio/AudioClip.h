@@ -42,8 +42,14 @@ class AudioClip {
   size_t sampleCount() const;
   // True for sounds made to repeat seamlessly (music, loops).
   bool madeToLoop() const;
-  // The PCM samples, rendered on first use.
+  // The PCM samples, rendered on first use (waiting for a render under way).
   const std::vector<int16_t>& samples() const;
+  // Whether the samples are rendered, so samples() returns at once.
+  bool ready() const;
+  // Starts rendering the samples on the background worker; returns at once.
+  void prepare() const;
+  // While on, every clip is prepared as soon as it is loaded (an output is open).
+  static void setRenderAhead(bool on);
   // Unique for each distinct clip data (cache keys for output buffers).
   uint64_t id() const;
 
@@ -52,6 +58,8 @@ class AudioClip {
   struct Data;
 
  private:
+  friend class ClipWorker;
+  static void renderNow(Data& d);
   std::shared_ptr<Data> data_;
 };
 

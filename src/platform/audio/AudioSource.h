@@ -17,7 +17,7 @@ class AudioSource : public Component {
 
   AudioClip clip;
   float volume = 1;  // 0..1
-  float pitch = 1;   // playback speed; 2 plays an octave up in half the time
+  float pitch = 1;   // playback speed, 0 to 8; 2 plays an octave up in half the time
   bool loop = false;
   bool playOnAwake = true;  // plays clip when the source is created or shown
   bool mute = false;        // keeps playing, silently

@@ -161,6 +161,10 @@ struct AudioSystem::Impl {
         auto it = playing.find(v.id);
         if (it == playing.end()) {
           if (dropped.count(v.id)) continue;
+          if (!v.clip.ready()) {
+            v.clip.prepare();  // starts once rendered, at the point it has reached by then
+            continue;
+          }
           ALuint buffer = bufferFor(v.clip);
           if (!buffer) continue;
           double pos = src->position(v);
@@ -207,10 +211,15 @@ AudioSystem::AudioSystem(Output output) : impl_(std::make_unique<Impl>()) {
     impl_->close();
     Log::info(output == Output::Loopback ? "No loopback audio output: sound is off"
                                          : "No audio device: sound is off");
+    return;
   }
+  AudioClip::setRenderAhead(true);
 }
 
-AudioSystem::~AudioSystem() { impl_->close(); }
+AudioSystem::~AudioSystem() {
+  if (impl_->context) AudioClip::setRenderAhead(false);
+  impl_->close();
+}
 
 bool AudioSystem::hasOutput() const { return impl_->context != nullptr; }
 

@@ -15,6 +15,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
+constexpr double kMaxSeconds = 120;  // longest sound a recipe may make
 
 // ---------------------------------------------------------------- reading
 
@@ -237,6 +238,7 @@ void readNotes(Obj& o, Layer& layer, float bpm) {
 
 Layer readLayer(const json& j, const std::string& path, float bpm, size_t index) {
   Obj o(j, path);
+  o.get("about");  // free text for the reader
   Layer l;
   l.seed = static_cast<uint32_t>(index * 7919 + 17);
   l.wave = static_cast<Wave>(o.choice("wave", 0, {"sine", "square", "saw", "triangle", "noise"}));
@@ -249,7 +251,7 @@ Layer readLayer(const json& j, const std::string& path, float bpm, size_t index)
   l.sweep = o.number("sweep", 0, 0, 60);
   l.expSweep = o.choice("sweepShape", 0, {"exp", "linear"}) == 0;
   l.duty = o.number("duty", l.duty, 0.01, 0.99);
-  l.start = o.number("start", 0, 0, 600);
+  l.start = o.number("start", 0, 0, kMaxSeconds);
   l.gain = o.number("gain", l.gain, 0, 16);
   if (o.has("env")) readEnvelope(o, l.env);
   if (o.has("filter")) readFilter(*o.get("filter"), o.at("filter"), l.filter);
@@ -284,7 +286,7 @@ Layer readLayer(const json& j, const std::string& path, float bpm, size_t index)
   } else {
     for (const char* k : {"step", "beat", "gate", "repeat"})
       if (o.has(k)) bad(o.at(k), "only with \"notes\"");
-    float len = o.number("length", 0.2f, 0.001, 600);
+    float len = o.number("length", 0.2f, 0.001, kMaxSeconds);
     l.notes.push_back({0, len, l.freq, 1});
     l.span = len;
   }
@@ -321,7 +323,7 @@ bool parseRecipe(const std::string& text, const std::string& file, Recipe& out, 
     for (size_t i = 0; i < lj->size(); ++i)
       r.layers.push_back(readLayer((*lj)[i], "layers[" + std::to_string(i) + "]", r.bpm, i));
 
-    double len = o.number("length", 0, 0.001, 600);
+    double len = o.number("length", 0, 0.001, kMaxSeconds);
     if (len <= 0) {
       for (const Layer& l : r.layers) {
         if (r.loop) {
@@ -334,6 +336,8 @@ bool parseRecipe(const std::string& text, const std::string& file, Recipe& out, 
       }
       if (!r.loop) len += echoTail(r.echo);
     }
+    if (len > kMaxSeconds)
+      bad("length", "the sound would last " + numberText(len) + " s (at most " + numberText(kMaxSeconds) + ")");
     r.length = len;
     o.finish();
     out = std::move(r);
@@ -457,12 +461,26 @@ void renderNote(const Layer& l, const Note& n, std::vector<float>& mix, long off
   double brown = 0;
   const double driveNorm = l.drive > 0 ? 1.0 / std::tanh(1.0 + l.drive) : 1.0;
 
-  double freq = f0;
+  // Pitch and level change slowly: work them out every kBlock samples and
+  // interpolate in between.
+  constexpr long kBlock = 16;
+  auto control = [&](double t, double& f, double& lvl) {
+    f = sweeping ? sweepAt(f0, f1, std::min(t / pitchSweep, 1.0), l.expSweep) : f0;
+    if (l.vibratoDepth > 0) f *= 1.0 + l.vibratoDepth * std::sin(kTwoPi * l.vibratoRate * t);
+    lvl = envelopeAt(l.env, t, n.gate);
+    if (l.tremoloDepth > 0) lvl *= 1.0 - l.tremoloDepth * 0.5 * (1.0 - std::cos(kTwoPi * l.tremoloRate * t));
+  };
+  double fA = 0, fB = 0, lA = 0, lB = 0;
+  control(0, fB, lB);
   for (long i = 0; i < count; ++i) {
     const double t = static_cast<double>(i) / kRate;
-    if (sweeping) freq = sweepAt(f0, f1, std::min(t / pitchSweep, 1.0), l.expSweep);
-    double f = freq;
-    if (l.vibratoDepth > 0) f *= 1.0 + l.vibratoDepth * std::sin(kTwoPi * l.vibratoRate * t);
+    if (i % kBlock == 0) {
+      fA = fB;
+      lA = lB;
+      control(static_cast<double>(i + kBlock) / kRate, fB, lB);
+    }
+    const double frac = static_cast<double>(i % kBlock) / kBlock;
+    const double f = fA + (fB - fA) * frac;
 
     double s = 0;
     if (l.wave == Wave::Noise) {
@@ -527,9 +545,7 @@ void renderNote(const Layer& l, const Note& n, std::vector<float>& mix, long off
         svf.set(sweepAt(fl.freq, fl.to, std::min(t / cutSweep, 1.0), true), fl.q);
       s = svf.process(s, fl.type);
     }
-    double lvl = envelopeAt(l.env, t, n.gate);
-    if (l.tremoloDepth > 0) lvl *= 1.0 - l.tremoloDepth * 0.5 * (1.0 - std::cos(kTwoPi * l.tremoloRate * t));
-    s *= lvl;
+    s *= lA + (lB - lA) * frac;
     if (l.drive > 0) s = std::tanh(s * (1.0 + l.drive)) * driveNorm;
     s *= l.gain * n.velocity;
 

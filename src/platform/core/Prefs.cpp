@@ -277,8 +277,15 @@ int Prefs::GetInt(std::string_view key) {
 
 bool Prefs::HasKey(std::string_view key) { return store().values.count(std::string(key)) > 0; }
 
+namespace {
+bool traceSets = false;
+}
+
+void Prefs::setTraceSets(bool on) { traceSets = on; }
+
 void Prefs::SetInt(std::string_view key, int value) {
   Store& s = store();
+  if (traceSets) Log::info("Prefs setting " + std::string(key) + " " + std::to_string(value));
   if (!s.db) open(":memory:");
   s.values[std::string(key)] = value;
   if (s.readOnly) return;
@@ -290,6 +297,7 @@ void Prefs::SetInt(std::string_view key, int value) {
     Log::error("Preference store could not save " + std::string(key) + ": " + sqlite3_errmsg(s.db));
   else
     checkpointer().dirty = true;
+  if (traceSets && rc == SQLITE_DONE) Log::info("Prefs set " + std::string(key) + " " + std::to_string(value));
 }
 
 void Prefs::checkpoint() {

@@ -22,6 +22,9 @@ class Prefs {
 
   // Folds the write-ahead log into the main file (at quiet moments and at exit).
   static void checkpoint();
+  // Tests of durability: log "Prefs setting KEY VALUE" before each commit and
+  // "Prefs set KEY VALUE" once it is committed (settings key debug.trace_prefs).
+  static void setTraceSets(bool on);
 };
 
 }  // namespace vt

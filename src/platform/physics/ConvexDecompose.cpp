@@ -32,6 +32,27 @@ std::vector<Vec2> clean(std::vector<Vec2> p, float tol) {
   return p;
 }
 
+// Whether two edges that share no corner cross or touch.
+bool segmentsMeet(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+  float d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+  auto on = [](Vec2 p, Vec2 q, Vec2 r, float side) {  // r on segment p-q
+    return side == 0 && std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
+           r.y <= std::max(p.y, q.y);
+  };
+  return on(c, d, a, d1) || on(c, d, b, d2) || on(a, b, c, d3) || on(a, b, d, d4);
+}
+
+bool selfCrossing(const std::vector<Vec2>& p) {
+  size_t n = p.size();
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 2; j < n; ++j) {
+      if (i == 0 && j == n - 1) continue;  // neighbours through the closing edge
+      if (segmentsMeet(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n])) return true;
+    }
+  return false;
+}
+
 bool convex(const std::vector<Vec2>& p) {
   size_t n = p.size();
   for (size_t i = 0; i < n; ++i)
@@ -179,6 +200,12 @@ ConvexPieces ConvexDecompose(const std::vector<Vec2>& path, int maxVertices) {
   const float tol = extent * 1e-5f;
   std::vector<Vec2> p = clean(path, tol);
   if (p.size() < 3) return r;
+  if (selfCrossing(p)) {
+    r.simple = false;
+    std::vector<Vec2> h = hull(p);
+    if (h.size() >= 3 && SignedArea2(h) > tol * extent) fan(h, maxV, r.pieces);
+    return r;
+  }
   if (SignedArea2(p) < 0) std::reverse(p.begin(), p.end());
   if (std::fabs(SignedArea2(p)) <= tol * extent) return {};
 
@@ -189,7 +216,8 @@ ConvexPieces ConvexDecompose(const std::vector<Vec2>& path, int maxVertices) {
   std::vector<std::vector<int>> polys;
   if (!triangulate(p, polys)) {
     r.simple = false;
-    fan(hull(p), maxV, r.pieces);
+    std::vector<Vec2> h = hull(p);
+    if (h.size() >= 3) fan(h, maxV, r.pieces);
     return r;
   }
   merge(p, polys, maxV, tol);

@@ -66,6 +66,7 @@ void Rigidbody2D::setAngularVelocity(float degPerSecond) {
 
 void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
   if (!rec_) return;
+  pw().flush();  // a body made this frame gets its shape, and so its mass, first
   if (mode == ForceMode2D::Impulse) rec_->body->ApplyLinearImpulseToCenter(toB2(force), true);
   else rec_->body->ApplyForceToCenter(toB2(force), true);
 }
@@ -77,6 +78,7 @@ void Rigidbody2D::AddRelativeForce(Vec2 force, ForceMode2D mode) {
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
   if (!rec_) return;
+  pw().flush();
   if (mode == ForceMode2D::Impulse) rec_->body->ApplyAngularImpulse(torque, true);
   else rec_->body->ApplyTorque(torque, true);
 }

@@ -19,7 +19,13 @@ struct State {
   TexturePtr white;
   uint64_t generation = 1;  // raised when the renderer goes away
   // The batch being built: quads of one texture.
-  const Texture* batchTex = nullptr;
+  SDL_Texture* batchTex = nullptr;
+  // Atlas pages, filled shelf by shelf.
+  struct Page {
+    SDL_Texture* tex = nullptr;
+    int x = 0, y = 0, shelfH = 0;
+  };
+  std::vector<Page> pages;
   std::vector<SDL_Vertex> verts;
   std::vector<int> indices;
 };
@@ -31,7 +37,7 @@ State& st() {
 }  // namespace
 
 Texture::~Texture() {
-  if (tex && generation == st().generation && st().renderer) SDL_DestroyTexture(tex);
+  if (owned && tex && generation == st().generation && st().renderer) SDL_DestroyTexture(tex);
 }
 
 bool open(const WindowOptions& o, std::string& error) {
@@ -67,14 +73,22 @@ bool open(const WindowOptions& o, std::string& error) {
                                                SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
                                                SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  uint32_t px = 0xffffffffu;
-  s.white = createTexture(1, 1, &px);
+  std::vector<uint32_t> px(16, 0xffffffffu);
+  s.white = createAtlasTexture(4, 4, px.data());
+  if (s.white) {  // sample the middle only: no blending with the neighbours
+    float cu = (s.white->u0 + s.white->u1) / 2, cv = (s.white->v0 + s.white->v1) / 2;
+    s.white->u0 = s.white->u1 = cu;
+    s.white->v0 = s.white->v1 = cv;
+  }
   return true;
 }
 
 void close() {
   State& s = st();
   s.white.reset();
+  for (auto& p : s.pages)
+    if (s.renderer) SDL_DestroyTexture(p.tex);
+  s.pages.clear();
   s.verts.clear();
   s.indices.clear();
   s.batchTex = nullptr;
@@ -112,12 +126,64 @@ TexturePtr createTexture(int w, int h, const uint32_t* argb) {
   return tex;
 }
 
+namespace {
+constexpr int kPageSize = 1024;
+constexpr int kMaxPages = 8;
+constexpr int kMaxAtlasSide = 256;
+constexpr int kPad = 2;
+}  // namespace
+
+TexturePtr createAtlasTexture(int w, int h, const uint32_t* argb) {
+  State& s = st();
+  if (!s.renderer || w <= 0 || h <= 0) return nullptr;
+  if (w > kMaxAtlasSide || h > kMaxAtlasSide) return createTexture(w, h, argb);
+  const int ew = w + 2 * kPad, eh = h + 2 * kPad;
+  State::Page* page = nullptr;
+  for (auto& p : s.pages) {
+    if (p.x + ew > kPageSize) {  // next shelf
+      p.y += p.shelfH;
+      p.x = 0;
+      p.shelfH = 0;
+    }
+    if (p.y + eh <= kPageSize) {
+      page = &p;
+      break;
+    }
+  }
+  if (!page) {
+    if (static_cast<int>(s.pages.size()) >= kMaxPages) return createTexture(w, h, argb);
+    SDL_Texture* t = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
+    if (!t) return createTexture(w, h, argb);
+    std::vector<uint32_t> clear(static_cast<size_t>(kPageSize) * kPageSize, 0);
+    SDL_UpdateTexture(t, nullptr, clear.data(), kPageSize * 4);
+    SDL_SetTextureBlendMode(t, s.premultiplied);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    s.pages.push_back({t, 0, 0, 0});
+    page = &s.pages.back();
+  }
+  SDL_Rect r{page->x + kPad, page->y + kPad, w, h};
+  SDL_UpdateTexture(page->tex, &r, argb, w * 4);
+  auto tex = std::make_shared<Texture>();
+  tex->tex = page->tex;
+  tex->w = w;
+  tex->h = h;
+  tex->generation = s.generation;
+  tex->owned = false;
+  tex->u0 = float(r.x) / kPageSize;
+  tex->v0 = float(r.y) / kPageSize;
+  tex->u1 = float(r.x + w) / kPageSize;
+  tex->v1 = float(r.y + h) / kPageSize;
+  page->x += ew;
+  page->shelfH = std::max(page->shelfH, eh);
+  return tex;
+}
+
 const Texture* white() { return st().white.get(); }
 
 void flush() {
   State& s = st();
   if (s.batchTex && !s.indices.empty())
-    SDL_RenderGeometry(s.renderer, s.batchTex->tex, s.verts.data(), static_cast<int>(s.verts.size()),
+    SDL_RenderGeometry(s.renderer, s.batchTex, s.verts.data(), static_cast<int>(s.verts.size()),
                        s.indices.data(), static_cast<int>(s.indices.size()));
   s.verts.clear();
   s.indices.clear();
@@ -137,15 +203,17 @@ void quad(const Texture* t, const Vec2 p[4], const Vec2 uv[4], Color c) {
   State& s = st();
   if (!s.renderer || !t || !t->tex) return;
   if (c.a <= 0.0f) return;
-  if (t != s.batchTex) {
+  if (t->tex != s.batchTex) {
     flush();
-    s.batchTex = t;
+    s.batchTex = t->tex;
   }
   auto b = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
   const float a = std::clamp(c.a, 0.0f, 1.0f);
   SDL_Color col{b(c.r * a), b(c.g * a), b(c.b * a), b(a)};  // premultiplied, like the texture
   int base = static_cast<int>(s.verts.size());
-  for (int i = 0; i < 4; ++i) s.verts.push_back(SDL_Vertex{{p[i].x, p[i].y}, col, {uv[i].x, uv[i].y}});
+  const float du = t->u1 - t->u0, dv = t->v1 - t->v0;
+  for (int i = 0; i < 4; ++i)
+    s.verts.push_back(SDL_Vertex{{p[i].x, p[i].y}, col, {t->u0 + uv[i].x * du, t->v0 + uv[i].y * dv}});
   for (int i : {0, 1, 2, 0, 2, 3}) s.indices.push_back(base + i);
 }
 
@@ -179,6 +247,16 @@ void present() {
   if (!s.renderer) return;
   flush();
   SDL_RenderPresent(s.renderer);
+}
+
+void finish() {
+  State& s = st();
+  if (!s.renderer) return;
+  flush();
+  SDL_RenderFlush(s.renderer);
+  using Fn = void (*)();
+  static Fn glFinishFn = reinterpret_cast<Fn>(SDL_GL_GetProcAddress("glFinish"));
+  if (glFinishFn) glFinishFn();
 }
 
 // ------------------------------------------------------------------ SVG

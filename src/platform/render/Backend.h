@@ -22,6 +22,9 @@ struct Texture {
   SDL_Texture* tex = nullptr;
   int w = 0, h = 0;
   uint64_t generation = 0;
+  // The part of tex holding the picture (a texture may be a region of a shared atlas page).
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  bool owned = true;
   Texture() = default;
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -49,6 +52,9 @@ void outputSize(int& w, int& h);
 
 // Pixels: premultiplied, 0xAARRGGBB per pixel, rows top down.
 TexturePtr createTexture(int w, int h, const uint32_t* argb);
+// The same, placed on a shared atlas page when it is small, so that quads of
+// different pictures draw in one batch. Regions are not reused while the renderer lives.
+TexturePtr createAtlasTexture(int w, int h, const uint32_t* argb);
 // A 1x1 white texture for plain rectangles.
 const Texture* white();
 
@@ -63,6 +69,8 @@ void flush();
 // Reads the current frame as RGBA bytes (before present).
 bool readPixels(int& w, int& h, std::vector<uint8_t>& rgba);
 void present();
+// Waits until the GPU has drawn everything asked of it (benchmarks).
+void finish();
 
 // SVG documents rasterised by librsvg.
 struct SvgDoc;

@@ -131,7 +131,7 @@ std::vector<std::vector<Vec2>> traceOutline(const std::vector<uint8_t>& alpha, i
     auto s = simplifyClosed(l, tolerance);
     if (s.size() >= 3 && signedArea(s) > 0) result.push_back(std::move(s));
   }
-  std::sort(result.begin(), result.end(),
+  std::stable_sort(result.begin(), result.end(),
             [](const std::vector<Vec2>& a, const std::vector<Vec2>& b) { return signedArea(a) > signedArea(b); });
   return result;
 }

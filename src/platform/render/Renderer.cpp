@@ -1,6 +1,5 @@
 #include "platform/render/Renderer.h"
 
-#include <SDL2/SDL.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -12,7 +11,7 @@
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
-#include "platform/input/Input.h"
+#include "platform/input/WindowInput.h"
 #include "platform/render/Backend.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
@@ -120,44 +119,7 @@ Renderer* Renderer::current() { return currentRenderer(); }
 
 void Renderer::addScreenshot(long frame, std::string file) { screenshots_.push_back({frame, std::move(file)}); }
 
-void Renderer::toggleFullscreen() {
-  SDL_Window* w = gfx::window();
-  if (!w) return;
-  bool full = SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
-
-void Renderer::input() {
-  int ww = 0, wh = 0, dw = 0, dh = 0;
-  if (gfx::window()) SDL_GetWindowSize(gfx::window(), &ww, &wh);
-  gfx::outputSize(dw, dh);
-  if (dw > 0 && dh > 0) Screen::setSize(dw, dh);
-  // Window coordinates to drawable pixels (they differ on high-DPI screens).
-  float sx = ww > 0 ? float(dw) / ww : 1, sy = wh > 0 ? float(dh) / wh : 1;
-  SDL_Event ev;
-  while (SDL_PollEvent(&ev)) {
-    switch (ev.type) {
-      case SDL_QUIT: Engine::get().quit(0); break;
-      case SDL_KEYDOWN:
-        if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) toggleFullscreen();
-        break;
-      case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          gfx::outputSize(dw, dh);
-          Screen::setSize(dw, dh);
-        }
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (ev.button.button == SDL_BUTTON_LEFT) Input::pointerDown({ev.button.x * sx, ev.button.y * sy});
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (ev.button.button == SDL_BUTTON_LEFT) Input::pointerUp({ev.button.x * sx, ev.button.y * sy});
-        break;
-      case SDL_MOUSEMOTION: Input::pointerMove({ev.motion.x * sx, ev.motion.y * sy}); break;
-      default: break;  // finger events arrive again as mouse events: handled once, above
-    }
-  }
-}
+void Renderer::input() { pumpWindowEvents(); }
 
 void Renderer::drawWorld(float alpha) {
   View v;
@@ -207,7 +169,13 @@ void Renderer::drawWorld(float alpha) {
     if (q.sprite.empty()) {
       it.tex = gfx::white();
     } else {
-      Sprite s = Sprite::load(q.sprite);
+      std::string why;
+      Sprite s = Sprite::load(q.sprite, &why);
+      if (!s.valid()) {
+        static std::unordered_set<std::string> told;  // one line per missing name
+        if (told.insert(q.sprite).second) Log::error("Cannot draw " + why);
+        continue;
+      }
       it.tex = s.texture(q.size.x * v.ppu, q.size.y * v.ppu);
     }
     if (!it.tex) continue;

@@ -53,7 +53,6 @@ class Renderer : public EngineSystem {
  private:
   Renderer() = default;
   void drawWorld(float alpha);
-  void toggleFullscreen();
   bool capture_ = false;
   FramePixels last_;
   std::vector<std::pair<long, std::string>> screenshots_;

@@ -35,6 +35,11 @@ std::map<std::string, std::shared_ptr<SpriteAsset>>& library() {
   static std::map<std::string, std::shared_ptr<SpriteAsset>> l;
   return l;
 }
+// Names already looked up and not found, with the reason (no file probing every frame).
+std::map<std::string, std::string>& missing() {
+  static std::map<std::string, std::string> m;
+  return m;
+}
 uint64_t& useClock() {
   static uint64_t c = 0;
   return c;
@@ -97,24 +102,25 @@ Sprite Sprite::load(const std::string& name, std::string* error) {
     s.pivot_ = it->second->pivot;
     return s;
   }
-  if (name.empty() || name.find("..") != std::string::npos || name[0] == '/') {
-    if (error) *error = "\"" + name + "\" is not a sprite name";
+  if (auto it = missing().find(name); it != missing().end()) {
+    if (error) *error = it->second;
     return {};
   }
+  auto fail = [&](const std::string& why) {
+    missing()[name] = why;
+    if (error) *error = why;
+    return Sprite();
+  };
+  if (name.empty() || name.find("..") != std::string::npos || name[0] == '/')
+    return fail("\"" + name + "\" is not a sprite name");
   std::string file = Assets::path("sprites/" + name + ".svg");
   std::ifstream probe(file);
-  if (!probe) {
-    if (error) *error = "no sprite \"" + name + "\" (" + file + " not found)";
-    return {};
-  }
+  if (!probe) return fail("no sprite \"" + name + "\" (" + file + " not found)");
   auto a = std::make_shared<SpriteAsset>();
   a->name = name;
   std::string why;
   a->doc = gfx::loadSvg(file, a->svgW, a->svgH, why);
-  if (!a->doc) {
-    if (error) *error = "sprite \"" + name + "\" (" + file + "): " + why;
-    return {};
-  }
+  if (!a->doc) return fail("sprite \"" + name + "\" (" + file + "): " + why);
   readMetadata(file, *a);
   lib[name] = a;
   Sprite s;
@@ -188,7 +194,7 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
   }
   int tw = bucketSize(key.first), th = bucketSize(key.second);
   std::vector<uint32_t> px = gfx::rasterize(*a.doc, tw, th);
-  auto tex = gfx::createTexture(tw, th, px.data());
+  auto tex = gfx::createAtlasTexture(tw, th, px.data());
   if (!tex) return nullptr;
   auto& slot = a.textures[key];
   slot.tex = std::move(tex);

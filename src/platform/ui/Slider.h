@@ -21,6 +21,7 @@ class Slider : public Component {
   Slider(const Slider& o);
   ~Slider() override;
   void Awake() override;
+  void Update() override { sync(); }
 
   // Sets the value, clamped to the range (rounded with wholeNumbers).
   void setValue(float v);

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "support/TestWorld.h"
 
@@ -156,4 +159,44 @@ TEST_F(Output, PoolIsCappedAndLoopsKeepTheirVoice) {
   w.frames(1);
   EXPECT_EQ(sys->voicesInUse(), 1);
   EXPECT_TRUE(music->isPlaying());
+}
+
+TEST_F(Output, RecipeClipsStartOnceRendered) {
+  // Rendering runs in the background; the sound starts when it is done.
+  std::string err;
+  AudioClip c = AudioClip::fromRecipe("t", R"({"length": 2, "layers": [{"wave": "saw", "freq": 220, "length": 2,
+    "unison": 4, "detune": 20, "filter": {"type": "lowpass", "freq": 900, "to": 4000}}]})", err);
+  ASSERT_TRUE(c.valid()) << err;
+  AudioSource* s = source();
+  s->clip = c;
+  s->Play();
+  w.frames(1);
+  for (int i = 0; i < 5000 && !c.ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(c.ready());
+  w.frames(1);
+  EXPECT_EQ(sys->voicesInUse(), 1);
+  EXPECT_GT(heard(), 1000);
+}
+
+TEST(DeviceOutput, OpensOrStaysSilentWithOneInfoLine) {
+  // ctest runs with OpenAL's null driver, which opens like a real device.
+  test::TestWorld w;
+  Audio::reset();
+  auto sys = std::make_unique<AudioSystem>(AudioSystem::Output::Device);
+  Engine::get().addSystem(sys.get(), AudioSystem::kOrder);
+  auto* s = World::get().createEntity("Speaker")->AddComponent<AudioSource>();
+  s->playOnAwake = false;
+  s->PlayOneShot(tone(0.5f));
+  w.frames(1);
+  if (sys->hasOutput()) {
+    EXPECT_EQ(sys->voicesInUse(), 1);
+    EXPECT_TRUE(Log::captured().empty()) << w.log();
+  } else {
+    EXPECT_EQ(w.log(), "info No audio device: sound is off\n");
+    EXPECT_TRUE(s->isPlaying()) << "sources work without a device";
+  }
+  w.seconds(0.6);
+  EXPECT_EQ(sys->voicesInUse(), 0);
+  Engine::get().removeSystem(sys.get());
+  World::get().unload(true);
 }

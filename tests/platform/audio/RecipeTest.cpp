@@ -62,6 +62,7 @@ TEST(Recipe, BadMembersNameTheFileAndMember) {
       {R"({"layers": []})", "layers", "no layers"},
       {R"({"layer": [{}]})", "layers", "missing"},
       {R"([1, 2])", "(top)", "expected an object"},
+      {R"({"layers": [{"notes": "C4", "step": 10, "repeat": 200}]})", "length", "at most 120"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.recipe);
@@ -185,3 +186,36 @@ INSTANTIATE_TEST_SUITE_P(Assets, EverySound, ::testing::ValuesIn(AudioClip::avai
                            std::replace(n.begin(), n.end(), '-', '_');
                            return n;
                          });
+
+TEST(Recipe, EverySoundTheGamesUseExists) {
+  struct Need {
+    const char* name;
+    bool loops;
+  };
+  const Need needs[] = {
+      // the knife game's sound manager
+      {"knife/button", false}, {"knife/play_button", false}, {"knife/level_win", false},
+      {"knife/knife_clash", false}, {"knife/fusion", false}, {"knife/game_over", false},
+      {"knife/mute_toggle", false}, {"knife/object_down", false}, {"knife/knife_hit", false},
+      // the sandbox's sound controller, target hits and screens
+      {"sandbox/shot_soft", false}, {"sandbox/gas_blast", false}, {"sandbox/explosion", false},
+      {"sandbox/pistol", false}, {"sandbox/button_tap", false}, {"sandbox/sword_swing", false},
+      {"sandbox/spin_throw", false}, {"sandbox/blade_hit", false}, {"sandbox/throw", false},
+      {"sandbox/rocket_launch", false}, {"sandbox/rocket_hit", false}, {"sandbox/rifle", false},
+      {"sandbox/machine_gun", false}, {"sandbox/shotgun", false}, {"sandbox/reload", false},
+      {"sandbox/buy", false}, {"sandbox/category", false}, {"sandbox/coin", false},
+      {"sandbox/hit_1", false}, {"sandbox/hit_2", false}, {"sandbox/hit_3", false}, {"sandbox/hit_4", false},
+      {"sandbox/bubble", false}, {"sandbox/win", false}, {"sandbox/gift", false},
+      {"sandbox/bubble_loop", true}, {"sandbox/music", true},
+  };
+  for (const Need& n : needs) {
+    SCOPED_TRACE(n.name);
+    std::string err;
+    AudioClip c = AudioClip::tryLoad(n.name, err);
+    ASSERT_TRUE(c.valid()) << err;
+    EXPECT_EQ(c.madeToLoop(), n.loops);
+  }
+  const float music = AudioClip::load("sandbox/music").length();
+  EXPECT_GE(music, 16.0f);
+  EXPECT_LE(music, 30.0f);
+}

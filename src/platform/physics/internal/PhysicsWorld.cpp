@@ -545,7 +545,7 @@ void PhysicsWorld::buildJoint(JointRecord& r) {
 // ---------------------------------------------------------------- stepping
 
 void PhysicsWorld::flush() {
-  if (world_.IsLocked()) return;
+  if (world_.IsLocked() || (dirtyColliders_.empty() && dirtyJoints_.empty())) return;
   for (size_t i = 0; i < dirtyColliders_.size(); ++i) {
     ColliderRecord* r = dirtyColliders_[i];
     r->queued = false;

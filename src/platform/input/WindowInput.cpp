@@ -1,0 +1,54 @@
+#include "platform/input/WindowInput.h"
+
+#include <SDL2/SDL.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Screen.h"
+#include "platform/input/Input.h"
+#include "platform/render/Backend.h"
+
+namespace vt {
+namespace {
+
+void toggleFullscreen() {
+  SDL_Window* w = gfx::window();
+  if (!w) return;
+  bool full = SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace
+
+void pumpWindowEvents() {
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  if (gfx::window()) SDL_GetWindowSize(gfx::window(), &ww, &wh);
+  gfx::outputSize(dw, dh);
+  if (dw > 0 && dh > 0) Screen::setSize(dw, dh);
+  // Window coordinates to drawable pixels (they differ on high-DPI screens).
+  float sx = ww > 0 ? float(dw) / ww : 1, sy = wh > 0 ? float(dh) / wh : 1;
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT: Engine::get().quit(0); break;
+      case SDL_KEYDOWN:
+        if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) toggleFullscreen();
+        break;
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          gfx::outputSize(dw, dh);
+          Screen::setSize(dw, dh);
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (ev.button.button == SDL_BUTTON_LEFT) Input::pointerDown({ev.button.x * sx, ev.button.y * sy});
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.button == SDL_BUTTON_LEFT) Input::pointerUp({ev.button.x * sx, ev.button.y * sy});
+        break;
+      case SDL_MOUSEMOTION: Input::pointerMove({ev.motion.x * sx, ev.motion.y * sy}); break;
+      default: break;  // finger events arrive again as mouse events: handled once, above
+    }
+  }
+}
+
+}  // namespace vt

@@ -1,0 +1,10 @@
+#pragma once
+// Pointer input from the window: SDL's mouse events (touches arrive as mouse
+// events too, so each is handled once) feed Input in drawable pixels. Closing
+// the window quits; F11 switches fullscreen; a resize updates Screen.
+namespace vt {
+
+// Reads every pending window event. Called by the window system each frame.
+void pumpWindowEvents();
+
+}  // namespace vt

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <cmath>
+
+#include "platform/core/App.h"
+#include "platform/core/Draw.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Text.h"
+#include "support/RenderSupport.h"
+#include "support/TestWorld.h"
+
+namespace vt {
+namespace {
+
+bool near(Color a, Color b, float tol = 0.06f) {
+  return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
+}
+
+// A black view of size 4.8 (100 px per unit at 540 x 960) and white squares.
+std::string squaresScene(const std::string& squares) {
+  return R"({"entities": [
+    {"name": "Main Camera", "position": [0, 0, -10],
+     "components": [{"type": "Camera", "orthographicSize": 4.8, "backgroundColor": [0, 0, 0, 1]}]})" +
+         squares + "]}";
+}
+
+TEST(Render, SpritesLandWhereTheCameraSeesThemInSortingOrder) {
+  test::TestWorld w;
+  test::RenderScope r;
+  ASSERT_TRUE(w.loadScene(squaresScene(R"(,
+    {"name": "Red", "position": [-1, 1, 0], "components": [{"type": "SpriteRenderer", "sprite": "ui/white", "color": [1, 0, 0, 1], "sortingOrder": 2}]},
+    {"name": "Blue", "position": [-1, 1, 0], "components": [{"type": "SpriteRenderer", "sprite": "ui/white", "color": [0, 0, 1, 1], "sortingOrder": 1}]},
+    {"name": "Near", "position": [1.5, -1, 0], "components": [{"type": "SpriteRenderer", "sprite": "ui/white", "color": [0, 1, 0, 1]}]},
+    {"name": "Far", "position": [1.5, -1, 5], "components": [{"type": "SpriteRenderer", "sprite": "ui/white", "color": [1, 1, 0, 1]}]},
+    {"name": "Faded", "position": [0, -3, 0], "components": [{"type": "SpriteRenderer", "sprite": "ui/white", "color": [1, 1, 1, 0.5]}]},
+    {"name": "Hidden", "active": false, "position": [0, 3, 0], "components": [{"type": "SpriteRenderer", "sprite": "ui/white"}]})")))
+      << w.log();
+  w.frames(1);
+  const FramePixels& f = r.lastFrame();
+  ASSERT_EQ(f.width, 540);
+  ASSERT_EQ(f.height, 960);
+  struct Probe {
+    const char* what;
+    int x, y;
+    Color want;
+  } probes[] = {
+      {"higher sortingOrder on top", 170, 380, {1, 0, 0, 1}},
+      {"same order: larger z behind", 420, 580, {0, 1, 0, 1}},
+      {"half transparent over black", 270, 780, {0.5f, 0.5f, 0.5f, 1}},
+      {"hidden draws nothing", 270, 180, {0, 0, 0, 1}},
+      {"outside every square", 30, 30, {0, 0, 0, 1}},
+      {"just right of the red square", 226, 380, {0, 0, 0, 1}},
+  };
+  for (const Probe& p : probes) {
+    Color got = f.at(p.x, p.y);
+    EXPECT_TRUE(near(got, p.want)) << p.what << ": " << got.r << " " << got.g << " " << got.b;
+  }
+}
+
+TEST(Render, QuadsOfOtherDrawSourcesAreDrawnWithTheSprites) {
+  struct Particles : DrawSource {
+    void collect(std::vector<DrawQuad>& out, float) override {
+      DrawQuad q;
+      q.center = {0, 0};
+      q.size = {0.5f, 0.5f};
+      q.color = {0, 1, 1, 1};
+      out.push_back(q);
+    }
+  };
+  test::TestWorld w;
+  test::RenderScope r;
+  ASSERT_TRUE(w.loadScene(squaresScene("")));
+  Particles p;
+  w.frames(1);
+  EXPECT_TRUE(near(r.lastFrame().at(270, 480), {0, 1, 1, 1}));
+  EXPECT_TRUE(near(r.lastFrame().at(270, 420), {0, 0, 0, 1}));
+}
+
+TEST(Render, TheChooserDrawsARealFrame) {
+  test::TestWorld w;
+  test::RenderScope r;
+  ASSERT_TRUE(SceneLoader::loadFile(Assets::path("scenes/chooser.json"))) << w.log();
+  w.frames(2);
+  EXPECT_GT(r.lastFrame().distinctColors(), 200u) << "a drawn frame, not one flat colour";
+  EXPECT_TRUE(w.log().empty()) << w.log();
+}
+
+TEST(Render, TextIsRenderedAgainOnlyWhenItChanges) {
+  test::TestWorld w;
+  test::RenderScope r;
+  ASSERT_TRUE(w.loadScene(R"({"entities": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [600, 200]},
+                                     {"type": "Text", "text": "Hello", "fontSize": 80, "color": [1, 1, 1, 1]}]}]}]})"))
+      << w.log();
+  w.frames(1);
+  const size_t first = textRenderCount();
+  w.frames(5);
+  EXPECT_EQ(textRenderCount(), first);
+  w.entity("Label")->GetComponent<Text>()->text = "Hello!";
+  w.frames(3);
+  EXPECT_EQ(textRenderCount(), first + 1);
+  EXPECT_GT(r.lastFrame().distinctColors(), 3u) << "anti-aliased white text on the background";
+}
+
+// The real program, headless.
+int run(const std::string& args) { return std::system((std::string(VT_BINARY) + " " + args).c_str()) ; }
+
+TEST(Program, WritesScreenshotsOfTheAskedFramesHeadless) {
+  auto dir = std::filesystem::temp_directory_path() / ("vt_render_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string a = (dir / "a.png").string(), b = (dir / "b.png").string(), log = (dir / "log.txt").string();
+  ASSERT_EQ(run("--headless --frames 6 --screenshot 0:" + a + " --screenshot 5:" + b + " --screenshot 9:" + (dir / "c.png").string() +
+                " --prefs " + (dir / "p.sqlite").string() + " --log " + log),
+            0);
+  for (const std::string& f : {a, b}) {
+    std::ifstream in(f, std::ios::binary);
+    char sig[8] = {};
+    in.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG") << f;
+  }
+  std::ifstream l(log);
+  std::string text((std::istreambuf_iterator<char>(l)), {});
+  EXPECT_NE(text.find("error Screenshot " + (dir / "c.png").string() + " was not written"), std::string::npos) << text;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Program, WithoutADisplayAndWithoutHeadlessSaysHowToRun) {
+  auto dir = std::filesystem::temp_directory_path() / ("vt_nodisplay_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string log = (dir / "log.txt").string();
+  int rc = std::system(("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(VT_BINARY) +
+                        " --frames 3 --prefs " + (dir / "p.sqlite").string() + " --log " + log)
+                           .c_str());
+  EXPECT_NE(rc, 0);
+  std::ifstream l(log);
+  std::string text((std::istreambuf_iterator<char>(l)), {});
+  EXPECT_NE(text.find("error "), std::string::npos);
+  EXPECT_NE(text.find("--headless"), std::string::npos) << text;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vt
