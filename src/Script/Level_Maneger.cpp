@@ -1,5 +1,6 @@
 #include "Script/Level_Maneger.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -140,8 +141,11 @@ void Level_Maneger::NextLeval() {
   StopCelebration();
 }
 
+// Apple cuts and purchases change the stored count behind appleCount's back, so
+// it is read again first: adding to the count read at creation would undo them.
 void Level_Maneger::AddToAppleCount(int amount) {
-  appleCount += amount;
+  const long long sum = static_cast<long long>(Prefs::GetInt("apple")) + amount;
+  appleCount = static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   Prefs::SetInt("apple", appleCount);
 }
 

@@ -24,7 +24,7 @@ class Level_Maneger : public vt::Component {
   int curront_level = 0;                  // "level" when the manager was created
   std::vector<vt::EntityRef> levals;      // level templates; index = stored "level"
   vt::EntityRef _liveLevel;               // the copy being played, or none
-  int appleCount = 0;                     // "apple" when the manager was created
+  int appleCount = 0;                     // "apple" when the manager was created, or after AddToAppleCount
   vt::Ref<vt::ParticleSystem> ParticleSystem1;  // celebration effects of a win
   vt::Ref<vt::ParticleSystem> ParticleSystem2;
 
@@ -39,6 +39,7 @@ class Level_Maneger : public vt::Component {
   void LevelWin();
   void NextLeval();
   void GameOver();
+  // Adds to the stored apple count (as it stands now) and keeps the sum in appleCount.
   void AddToAppleCount(int amount);
   void Restart();
   void SkipLevel();
