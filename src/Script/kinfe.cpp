@@ -1,4 +1,8 @@
 #include "Script/kinfe.h"
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include "platform/core/Time.h"
 
 #include "Script/LevelScript.h"
 #include "Script/Level_Maneger.h"
@@ -39,7 +43,9 @@ bool kinfe::SelectedSkin(vt::Sprite& out) {
 void kinfe::FitCollider(vt::PolygonCollider2D* collider, const vt::Sprite& sprite) {
   if (!collider || !sprite.valid()) return;
   auto paths = sprite.outline();
-  if (!paths.empty() && paths[0].size() >= 3) collider->SetPath(0, std::move(paths[0]));
+  if (paths.empty() || paths[0].size() < 3) return;
+  if (collider->pathCount() > 0 && collider->GetPath(0) == paths[0]) return;  // fitted already
+  collider->SetPath(0, std::move(paths[0]));
 }
 
 void kinfe::Awake() { Instance = this; }
@@ -55,10 +61,10 @@ void kinfe::Start() {
   sp = entity().GetComponent<vt::SpriteRenderer>();
   rig = entity().GetComponent<vt::Rigidbody2D>();
   kinfColled = true;
-  vt::Sprite skin;
-  if (vt::SpriteRenderer* r = sp.get(); r && SelectedSkin(skin)) {
-    r->sprite = skin;
-    FitCollider(polygonCollider2D.get(), skin);
+  if (vt::SpriteRenderer* r = sp.get()) {
+    vt::Sprite skin;
+    if (SelectedSkin(skin)) r->sprite = skin;
+    FitCollider(polygonCollider2D.get(), r->sprite);
   }
 }
 
@@ -80,6 +86,7 @@ void kinfe::OnCollisionEnter2D(const vt::Collision2D& collision) {
 
 // The log bumps away from the hit, the knife stops and turns with the log from now on.
 void kinfe::Stick(vt::Entity& touched) {
+  if (std::getenv("VT_BOT_DEBUG")) { auto d = entity().position().xy() - touched.position().xy(); std::fprintf(stderr, "stick frame %ld angle %.2f world %.2f\n", (long)vt::Time::frameCount(), std::atan2(d.y, d.x) * vt::kRad2Deg - touched.eulerAngles().z, std::atan2(d.y,d.x)*vt::kRad2Deg); }
   LevelScript* level = LevelScript::instance.get();
   vt::Entity* log = level && level->obstical ? level->obstical.get() : &touched;
   vt::EntityRef logRef = log;
@@ -92,6 +99,7 @@ void kinfe::Stick(vt::Entity& touched) {
 
 // Struck a knife: the log lets it fall through, it tumbles away, and the game is over soon.
 void kinfe::Fail() {
+  if (std::getenv("VT_BOT_DEBUG")) std::fprintf(stderr, "fail frame %ld at %.3f %.3f kinematic %d\n", (long)vt::Time::frameCount(), entity().position().x, entity().position().y, rig && rig->isKinematic());
   KinfDotwn = false;
   if (kinfSound) {
     if (SoundManager* s = SoundManager::Instance.get()) s->PlaySound(s->KinfekinfeClip);
