@@ -28,7 +28,8 @@ namespace {
 
 // The part of the view the bot presses in: inside the walls, above the floor, below the gift.
 constexpr float kMinX = -2.35f, kMaxX = 2.35f, kMinY = -2.75f, kMaxY = 2.0f;
-constexpr float kStandOff = 2.0f;      // from the aim point to the press, for what flies or fires
+constexpr float kStandOff = 1.8f;      // beside the aim point, for what flies or fires
+constexpr float kStandUp = 0.9f;       // and above it
 constexpr float kDropHeight = 1.5f;    // above the aim point, for the bombs
 constexpr float kStartDelay = 0.5f;    // before pressing a button of a fresh screen
 constexpr float kRetryDelay = 3.6f;    // after a win: the coin shower runs 3 s
@@ -50,7 +51,7 @@ SandboxBot::Grip SandboxBot::gripFor(int w) {
 }
 
 Vec2 SandboxBot::pressPoint(int w, Vec2 aim, int side) {
-  Vec2 p = (w >= 6 && w <= 9) ? Vec2{aim.x, aim.y + kDropHeight} : Vec2{aim.x + side * kStandOff, aim.y + 0.25f};
+  Vec2 p = (w >= 6 && w <= 9) ? Vec2{aim.x, aim.y + kDropHeight} : Vec2{aim.x + side * kStandOff, aim.y + kStandUp};
   return {std::clamp(p.x, kMinX, kMaxX), std::clamp(p.y, kMinY, kMaxY)};
 }
 
@@ -148,7 +149,9 @@ void SandboxBot::play() {
     }
   } else if (now >= nextPress_) {
     press(at);
-    releaseAt_ = now + g.hold;
+    // A press that only arms the weapon, or only places the bubble gun, is a tap.
+    const bool setUp = !FireMouse::IsFire || (w == 17 && !fm->Gun);
+    releaseAt_ = now + (setUp ? gripFor(0).hold : g.hold);
   }
 }
 
