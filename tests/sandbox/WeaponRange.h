@@ -160,7 +160,7 @@ inline std::string blocksScene(const std::vector<float>& masses) {
 }
 
 struct Blocks : RangeBase {
-  explicit Blocks(const std::vector<float>& masses, int weapon = 12) {
+  explicit Blocks(const std::vector<float>& masses, int weapon = -1) {
     resetFlags();
     vt::Prefs::SetInt("weapon", weapon);
     vt::Prefs::SetInt("coins", 100);
