@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "Scripts/UIManage.h"
 #include "platform/core/App.h"
 #include "platform/core/Scene.h"
@@ -55,7 +57,8 @@ inline const char* kScreenScene = R"({
 
 // Writes scene text to a file of its own and makes it the only scene of the list.
 inline std::string useScene(const std::string& json, const std::string& name) {
-  auto path = std::filesystem::temp_directory_path() / ("vt_" + name + ".json");
+  // One file per process: ctest runs test cases of this program side by side.
+  auto path = std::filesystem::temp_directory_path() / ("vt_" + name + "_" + std::to_string(::getpid()) + ".json");
   std::ofstream(path) << json;
   vt::SceneManager::setList({path.string()});
   return path.string();
