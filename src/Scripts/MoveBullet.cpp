@@ -34,7 +34,8 @@ void MoveBullet::Update() {
 
 void MoveBullet::OnCollisionEnter2D(const Collision2D& col) {
   Entity* other = col.gameObject;
-  if (!other || other->tag != "body") return;
+  // Only the first body part a bullet meets is hit, even when it meets two in one step.
+  if (!other || other->tag != "body" || !ISmove) return;
   const int weapon = Prefs::GetInt("weapon");
   if (weapon == 16 || Random::Range(0, 4) == 0)
     if (SoundController::Instance) SoundController::Instance->OnPlayerHit();

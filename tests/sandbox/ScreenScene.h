@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "Scripts/UIManage.h"
 #include "platform/core/App.h"
 #include "platform/core/Scene.h"

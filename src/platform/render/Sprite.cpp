@@ -9,6 +9,7 @@
 
 #include "platform/core/App.h"
 #include "platform/core/Draw.h"
+#include "platform/core/Engine.h"
 #include "platform/render/Backend.h"
 #include "platform/render/Outline.h"
 
@@ -25,6 +26,7 @@ struct SpriteAsset {
   struct Cached {
     gfx::TexturePtr tex;
     uint64_t lastUse = 0;
+    long frame = -1;  // the engine frame that last asked for it
   };
   mutable std::map<std::pair<int, int>, Cached> textures;
 };
@@ -182,15 +184,21 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
   SpriteAsset& a = *asset_;
   auto key = std::make_pair(bucketOf(std::fabs(w)), bucketOf(std::fabs(h)));
   ++useClock();
+  const long frame = Engine::get().frameIndex();
   if (auto it = a.textures.find(key); it != a.textures.end() && it->second.tex &&
                                       it->second.tex->generation == gfx::generation()) {
     it->second.lastUse = useClock();
+    it->second.frame = frame;
     return it->second.tex.get();
   }
   if (a.textures.size() >= kMaxTexturesPerSprite) {
-    auto oldest = std::min_element(a.textures.begin(), a.textures.end(),
-                                   [](const auto& x, const auto& y) { return x.second.lastUse < y.second.lastUse; });
-    a.textures.erase(oldest);
+    // Textures handed out during this frame are still to be drawn: only older ones may go
+    // (when every one is in use, the cache grows past its size for this frame).
+    auto oldest = a.textures.end();
+    for (auto it = a.textures.begin(); it != a.textures.end(); ++it)
+      if (it->second.frame != frame && (oldest == a.textures.end() || it->second.lastUse < oldest->second.lastUse))
+        oldest = it;
+    if (oldest != a.textures.end()) a.textures.erase(oldest);
   }
   int tw = bucketSize(key.first), th = bucketSize(key.second);
   std::vector<uint32_t> px = gfx::rasterize(*a.doc, tw, th);
@@ -199,6 +207,7 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
   auto& slot = a.textures[key];
   slot.tex = std::move(tex);
   slot.lastUse = useClock();
+  slot.frame = frame;
   return slot.tex.get();
 }
 
