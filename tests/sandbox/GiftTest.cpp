@@ -14,7 +14,7 @@ using sandbox_test::Range;
 
 namespace {
 
-HomePanel& home(Range& r) { return *r.w.entity("Home")->GetComponent<HomePanel>(); }
+HomePanel& home(Range& r) { return *r.w.entity("HomePanel")->GetComponent<HomePanel>(); }
 const EntityRef& gift(Range& r, int i) { return home(r).GiftWepList[i]; }
 
 }  // namespace

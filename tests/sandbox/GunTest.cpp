@@ -131,7 +131,7 @@ TEST(Gun, OneShotCounterServesEveryGun) {
   for (int i = 0; i < 3; ++i) pressOnce(r);
   ASSERT_EQ(r.fire().bulletCnt, 3);
   Prefs::SetInt("my_weapon14", 1);
-  HomePanel* home = r.w.entity("Home")->GetComponent<HomePanel>();
+  HomePanel* home = r.w.entity("HomePanel")->GetComponent<HomePanel>();
   home->SelectPlayer(14);
   r.w.frames(1);
   EXPECT_FALSE(r.fire().Gun) << "choosing a weapon drops the held gun";

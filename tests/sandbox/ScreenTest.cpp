@@ -212,6 +212,10 @@ TEST(ScreenScene, ShowerCoinsLandOnTheFloorFadeAndGo) {
   w.seconds(3.1);
   EXPECT_EQ(live().first, 15u);
   w.seconds(2);
+  World::get().forEachEntity([&](Entity& e) {
+    if (e.isLive() && !e.removalPending() && e.GetComponent<Coins>() && e.GetComponent<Collider2D>()->isTrigger())
+      ADD_FAILURE() << "a coin still falling at " << e.position().x << ", " << e.position().y;
+  });
   EXPECT_EQ(live().second, 15u) << "every coin has landed on the floor";
   w.seconds(6);
   EXPECT_EQ(live().first, 0u) << "faded out and removed";
