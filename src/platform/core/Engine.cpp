@@ -56,6 +56,7 @@ bool Engine::frame() {
     dt = std::clamp(start - lastStart_, 0.0, 0.1);
   }
   lastStart_ = start;
+  const double clock = Time::unscaledTime();
   Time::advance(static_cast<float>(dt));
 
   Input::beginFrame();
@@ -88,7 +89,7 @@ bool Engine::frame() {
 
   Stats::record({static_cast<float>((renderEnd - start) * 1000), static_cast<float>((renderStart - updateStart) * 1000),
                  static_cast<float>((updateStart - physicsStart) * 1000),
-                 static_cast<float>((renderEnd - renderStart) * 1000)});
+                 static_cast<float>((renderEnd - renderStart) * 1000), clock, start});
   Stats::gauge("entities", static_cast<double>(w.entityCount()));
 
   ++frameIndex_;

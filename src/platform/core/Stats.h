@@ -10,6 +10,8 @@ class Stats {
  public:
   struct Frame {
     float frameMs, updateMs, physicsMs, renderMs;
+    double clock = 0;  // unscaled game clock at the frame's start, in seconds
+    double wall = 0;   // steady clock at the frame's start, in seconds
   };
   static void record(const Frame& f);
   // The most recent frame recorded (zeros before the first).
@@ -17,11 +19,16 @@ class Stats {
   // Reports the current value of a counted thing ("bodies"); the peak is kept.
   static void gauge(const std::string& name, double value);
   static double peak(const std::string& name);
+  // Tags the frame now running with a kind of work ("commit", "log"), so the
+  // summary can compare the frames that did it with the others.
+  static void mark(const char* what);
   static size_t frames();
   static void reset();
   static std::string summaryJson();
   static bool write(const std::string& path);
   static double percentile(std::vector<float> v, double p);
+  // Frames whose unscaled clock is below this are the warm-up, left out of "steady_ms".
+  static constexpr double kWarmUpSeconds = 1.0;
 };
 
 }  // namespace vt
