@@ -380,6 +380,7 @@ const Texture* white() { return st().white.get(); }
 void setPlainDrawing(bool on) { st().plain = on; }
 bool plainDrawing() { return st().plain; }
 FrameCounters lastFrameCounters() { return st().last; }
+size_t sharedPageCount() { return st().shared.size(); }
 
 void clear(Color c) {
   State& s = st();

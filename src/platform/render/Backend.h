@@ -98,6 +98,8 @@ struct FrameCounters {
   double blendedPx = 0, opaquePx = 0;  // pixels drawn with and without blending
 };
 FrameCounters lastFrameCounters();
+// Shared pages made so far (tests of reuse).
+size_t sharedPageCount();
 // Draws every quad as asked, in order, blended and filtered (tests compare the
 // two ways; benchmarks measure the difference).
 void setPlainDrawing(bool on);
