@@ -83,7 +83,10 @@ bool Engine::frame() {
   Scheduler::get().run();
   Tween::RunAll();
   w.flushRemovals();
-  if (SceneManager::hasPending() && !SceneManager::applyPending()) quit(1);
+  if (SceneManager::hasPending()) {
+    Stats::mark(Stats::Mark::SceneLoad);
+    if (!SceneManager::applyPending()) quit(1);
+  }
 
   const double renderStart = nowSeconds();
   for (auto& e : systems_) e.system->render(stepAlpha());

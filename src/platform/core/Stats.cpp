@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -13,14 +15,14 @@
 
 namespace vt {
 namespace {
-constexpr size_t kMaxMarks = 8;
+// Names of the marks by bit, as the summary gives them.
+constexpr const char* kMarkNames[] = {"commit", "log", "scene_load"};
+std::atomic<uint8_t> pendingMarks{0};  // marks of the frame now running
 struct StatsState {
   std::vector<float> frame, update, physics, render;
   std::vector<double> clock, wall;
   std::vector<uint8_t> marks;  // one bit per kind of marked work
   std::map<std::string, double> peaks;
-  std::vector<std::string> markNames;
-  uint8_t pending = 0;         // marks of the frame now running
   double firstFrameUnixMs = 0;
 };
 StatsState& st() {
@@ -56,8 +58,7 @@ void Stats::record(const Frame& f) {
   s.render.push_back(f.renderMs);
   s.clock.push_back(f.clock);
   s.wall.push_back(f.wall);
-  s.marks.push_back(s.pending);
-  s.pending = 0;
+  s.marks.push_back(pendingMarks.exchange(0));
 }
 
 Stats::Frame Stats::last() {
@@ -76,19 +77,13 @@ double Stats::peak(const std::string& name) {
   return it == st().peaks.end() ? 0 : it->second;
 }
 
-void Stats::mark(const char* what) {
-  StatsState& s = st();
-  size_t i = 0;
-  while (i < s.markNames.size() && s.markNames[i] != what) ++i;
-  if (i == s.markNames.size()) {
-    if (i >= kMaxMarks) return;
-    s.markNames.emplace_back(what);
-  }
-  s.pending |= static_cast<uint8_t>(1u << i);
-}
+void Stats::mark(Mark m) { pendingMarks.fetch_or(static_cast<uint8_t>(m)); }
 
 size_t Stats::frames() { return st().frame.size(); }
-void Stats::reset() { st() = StatsState{}; }
+void Stats::reset() {
+  st() = StatsState{};
+  pendingMarks = 0;
+}
 
 double Stats::percentile(std::vector<float> v, double p) {
   if (v.empty()) return 0;
@@ -129,9 +124,10 @@ std::string Stats::summaryJson() {
   j["interval_ms"] = pcts(intervals, true);
   const double span = intervals.empty() ? 0 : s.wall.back() - s.wall[first];
   j["fps"] = span > 0 ? round3(intervals.size() / span) : 0.0;
-  // The slowest frames, to find what a hitch was made of.
-  std::vector<size_t> order(s.frame.size());
-  std::iota(order.begin(), order.end(), size_t{0});
+  // The slowest frames after the warm-up, to find what a hitch was made of.
+  std::vector<size_t> order;
+  for (size_t i = 0; i < s.frame.size(); ++i)
+    if (s.clock[i] >= kWarmUpSeconds) order.push_back(i);
   const size_t top = std::min<size_t>(5, order.size());
   std::partial_sort(order.begin(), order.begin() + top, order.end(),
                     [&](size_t a, size_t b) { return s.frame[a] > s.frame[b]; });
@@ -141,12 +137,12 @@ std::string Stats::summaryJson() {
     nlohmann::json f = {{"frame", i},           {"clock", round3(s.clock[i])},  {"frame_ms", round3(s.frame[i])},
                         {"update_ms", round3(s.update[i])}, {"physics_ms", round3(s.physics[i])},
                         {"render_ms", round3(s.render[i])}};
-    for (size_t m = 0; m < s.markNames.size(); ++m)
-      if (s.marks[i] & (1u << m)) f["marks"].push_back(s.markNames[m]);
+    for (size_t m = 0; m < std::size(kMarkNames); ++m)
+      if (s.marks[i] & (1u << m)) f["marks"].push_back(kMarkNames[m]);
     j["slowest"].push_back(f);
   }
   // Frames that did a marked kind of work against the frames that did not.
-  for (size_t m = 0; m < s.markNames.size(); ++m) {
+  for (size_t m = 0; m < std::size(kMarkNames); ++m) {
     std::vector<float> with, without;
     for (size_t i = 0; i < s.frame.size(); ++i) {
       if (s.clock[i] < kWarmUpSeconds) continue;
@@ -155,7 +151,7 @@ std::string Stats::summaryJson() {
     nlohmann::json mj = pcts(with, true);
     mj["frames"] = with.size();
     mj["others_p99"] = round3(percentile(without, 99));
-    j["marked"][s.markNames[m]] = mj;
+    if (!with.empty()) j["marked"][kMarkNames[m]] = mj;
   }
   j["entities"] = static_cast<long>(peak("entities"));
   j["bodies"] = static_cast<long>(peak("bodies"));
@@ -164,6 +160,7 @@ std::string Stats::summaryJson() {
   j["rss_mb"] = round3(rssMb());
   j["rss_peak_mb"] = round3(statusMb("VmHWM:"));
   j["first_frame_unix_ms"] = round3(s.firstFrameUnixMs);
+  j["first_frame_ms"] = round3(s.frame.empty() ? 0 : s.frame.front());
   return j.dump(2);
 }
 

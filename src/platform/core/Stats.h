@@ -1,6 +1,7 @@
 #pragma once
 // Frame statistics: per-frame timings by phase, peaks of counted things, and
 // the JSON summary written at exit (--stats).
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,11 @@ class Stats {
   // Reports the current value of a counted thing ("bodies"); the peak is kept.
   static void gauge(const std::string& name, double value);
   static double peak(const std::string& name);
-  // Tags the frame now running with a kind of work ("commit", "log"), so the
-  // summary can compare the frames that did it with the others.
-  static void mark(const char* what);
+  // Kinds of work a frame may do that could make it slow.
+  enum class Mark : uint8_t { Commit = 1, Log = 2, SceneLoad = 4 };
+  // Tags the frame now running with a kind of work, so the summary can compare
+  // the frames that did it with the others. Safe from any thread.
+  static void mark(Mark m);
   static size_t frames();
   static void reset();
   static std::string summaryJson();
