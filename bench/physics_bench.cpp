@@ -23,6 +23,7 @@
 #include "platform/physics/HingeJoint2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "Samples.h"
 
 using namespace vt;
 
@@ -113,13 +114,17 @@ void buildOursRagdoll() {
 
 template <class Build>
 void runOurs(benchmark::State& state, Build build) {
+  bench::Samples t(state);  // one step each
   for (auto _ : state) {
     state.PauseTiming();
     freshWorld();
     build();
     Physics2D::Simulate(0);  // builds the shapes and joints, as the first frame does
     state.ResumeTiming();
-    for (int i = 0; i < kSteps; ++i) Physics2D::Simulate(kDt);
+    for (int i = 0; i < kSteps; ++i) {
+      auto s = t.time();
+      Physics2D::Simulate(kDt);
+    }
   }
   // Where the bodies ended up: equal to the raw run's when both stepped the same world.
   double sum = 0;
@@ -193,11 +198,15 @@ std::unique_ptr<b2World> buildRawRagdoll() {
 
 template <class Build>
 void runRaw(benchmark::State& state, Build build) {
+  bench::Samples t(state);  // one step each
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<b2World> w = build();
     state.ResumeTiming();
-    for (int i = 0; i < kSteps; ++i) w->Step(kDt, 8, 3);
+    for (int i = 0; i < kSteps; ++i) {
+      auto s = t.time();
+      w->Step(kDt, 8, 3);
+    }
     state.PauseTiming();
     double sum = 0;
     for (b2Body* b = w->GetBodyList(); b; b = b->GetNext())

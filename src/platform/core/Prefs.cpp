@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/core/Log.h"
+#include "platform/core/Stats.h"
 
 namespace vt {
 namespace {
@@ -304,6 +305,7 @@ void Prefs::SetInt(std::string_view key, int value) {
   sqlite3_bind_int64(s.set, 2, value);
   int rc = sqlite3_step(s.set);
   sqlite3_reset(s.set);
+  Stats::mark(Stats::Mark::Commit);
   if (rc != SQLITE_DONE)
     Log::error("Preference store could not save " + std::string(key) + ": " + sqlite3_errmsg(s.db));
   else
