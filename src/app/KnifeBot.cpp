@@ -18,7 +18,9 @@
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/PolygonCollider2D.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SpriteRenderer.h"
@@ -33,7 +35,7 @@ namespace {
 
 constexpr Vec2 kThrowTap{270, 760};  // reference pixels: open play area, clear of every control and the banner
 constexpr float kClickPeriod = 0.3f;  // seconds between presses of a panel's button
-constexpr float kClearance = 0.05f;   // extra room kept between two knives, world units
+constexpr float kClearance = 0.04f;   // extra room kept between two knives, world units
 constexpr int kSamples = 4;           // sub-steps checked per physics step
 
 bool shown(const EntityRef& e) { return e && e->activeInHierarchy(); }
@@ -61,13 +63,20 @@ struct OnLog {
   float halfWidth;
 };
 
-// Half the drawn size of an entity's sprite, in world units (0 x 0 without one).
+// Half the width and half the length of what an entity collides with, in world
+// units: its polygon or box collider (its sprite when it has neither).
 Vec2 halfSize(const Entity& e) {
-  auto* r = e.GetComponent<SpriteRenderer>();
-  if (!r) return {};
-  const Vec2 s = r->drawnSize();
+  Vec2 h{};
+  if (auto* poly = e.GetComponent<PolygonCollider2D>(); poly && poly->pathCount() > 0) {
+    for (int i = 0; i < poly->pathCount(); ++i)
+      for (Vec2 p : poly->GetPath(i)) h = {std::max(h.x, std::fabs(p.x)), std::max(h.y, std::fabs(p.y))};
+  } else if (auto* box = e.GetComponent<BoxCollider2D>()) {
+    h = {box->size().x / 2 + std::fabs(box->offset().x), box->size().y / 2 + std::fabs(box->offset().y)};
+  } else if (auto* r = e.GetComponent<SpriteRenderer>()) {
+    h = r->drawnSize() * 0.5f;
+  }
   const Vec3 k = e.lossyScale();
-  return {std::fabs(s.x * k.x) * 0.5f, std::fabs(s.y * k.y) * 0.5f};
+  return {h.x * std::fabs(k.x), h.y * std::fabs(k.y)};
 }
 
 void collectObstacles(const Entity& e, Vec2 centre, std::vector<OnLog>& out) {
