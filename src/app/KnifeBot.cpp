@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <cstdio>
-#include <cstdlib>
 
 #include "Script/LevelScript.h"
 #include "Script/Ui_Maneger.h"
@@ -243,16 +241,6 @@ void KnifeBot::tryThrow() {
   if (!ThrowIsSafe(*level, *knife)) return;
   thrown_ = knife->handle();
   thrownAt_ = Time::unscaledTime();
-  if (std::getenv("VT_BOT_DEBUG")) {
-    std::fprintf(stderr, "throw frame %ld log rot %.2f y %.3f knife y %.3f alpha %.3f children:", Engine::get().frameIndex(),
-                 log->eulerAngles().z, log->position().y, k.position().y, Engine::get().stepAlpha());
-    for (Entity* c : log->children())
-      if (c->tag == "kin") {
-        Vec2 d = c->position().xy() - log->position().xy();
-        std::fprintf(stderr, " %.1f", std::atan2(d.y, d.x) * kRad2Deg);
-      }
-    std::fprintf(stderr, "\n");
-  }
   press(kThrowTap);
 }
 
