@@ -77,10 +77,14 @@ TEST(KnifeFailTest, FailedLastKnifeLeavesTheBrokenLogHidden) {
   ASSERT_TRUE(p.ThrowKnife());
   ASSERT_TRUE(p.WaitForKnife());
   kinfe* last = p.knife();
-  // Over the stuck knife, its tip just inside the log.
-  last->body()->setPosition(first->entity().position().xy() + Vec2{0, 0.02f});
-  for (int i = 0; i < 12 && !last->KinfeCollede; ++i) w.frames(1);
-  ASSERT_TRUE(last->KinfeCollede);
+  w.seconds(0.3);  // the log's bump is over
+  // Over the stuck knife, its tip inside the log (the stuck one stopped just short of it).
+  const Vec2 at = first->entity().position().xy() + Vec2{0, 0.06f};
+  ASSERT_GT(at.y + 0.63f, p.log().position().y - 1.25f);
+  last->body()->setPosition(at);
+  Ref<kinfe> lastRef = last;
+  for (int i = 0; i < 12 && lastRef && !last->KinfeCollede; ++i) w.frames(1);
+  ASSERT_TRUE(lastRef && last->KinfeCollede);
   ASSERT_TRUE(p.level().OnMoush) << "the stage ended on it";
   Entity* broken = Cut_Wood::instance ? Cut_Wood::instance->gameObject() : nullptr;
   ASSERT_NE(broken, nullptr);
