@@ -34,7 +34,7 @@ namespace {
 constexpr Vec2 kThrowTap{270, 760};  // reference pixels: open play area, clear of every control and the banner
 constexpr float kClickPeriod = 0.3f;  // seconds between presses of a panel's button
 constexpr float kClearance = 0.04f;   // extra room kept between two knives, world units
-constexpr int kSamples = 4;           // sub-steps checked per physics step
+constexpr int kSamples = 6;           // points checked along each physics step
 
 bool shown(const EntityRef& e) { return e && e->activeInHierarchy(); }
 
@@ -141,16 +141,17 @@ bool KnifeBot::ThrowIsSafe(const LevelScript& level, const kinfe& knife) {
     const float angle = turn * static_cast<float>(framesUntilStep(n));
     const float tip = std::min(start.y + half.y + v * static_cast<float>(step) * n, rimY);
     if (tip >= centre.y - reach - 2 * half.y) {
+      // Through the step the knife moves on; a stuck knife turns along with it
+      // (its body is driven), a fixed obstacle stands where the step put it.
       for (int i = 0; i <= kSamples; ++i) {
-        const float t = tipBefore + (tip - tipBefore) * i / kSamples;
+        const float f = static_cast<float>(i) / kSamples;
+        const float t = tipBefore + (tip - tipBefore) * f;
         const Vec2 a{start.x, t - 2 * half.y}, b{start.x, t};
-        for (int j = 0; j <= kSamples; ++j) {
-          const float turned = angleBefore + (angle - angleBefore) * j / kSamples;
+        for (const float turned : {angleBefore + (angle - angleBefore) * f, angle})
           for (const OnLog& o : obstacles) {
             const Vec2 c = centre + rotate(o.offset, turned), h = rotate(o.halfAxis, turned);
             if (SegmentDistance(a, b, c - h, c + h) < half.x + o.halfWidth + kClearance) return false;
           }
-        }
       }
     }
     if (tip >= rimY) return true;
@@ -181,7 +182,7 @@ void KnifeBot::input() {
     holding_ = false;
     return;
   }
-  if (Games::running() != "knife") return;
+  if (!Games::running().empty() && Games::running() != "knife") return;
 
   const ads::Overlay& overlay = ads::Overlay::current();
   if (overlay.consentForm.shown) {
@@ -224,21 +225,26 @@ void KnifeBot::watchPanels() {
   if (shown(ui->PlayPanle)) tryThrow();
 }
 
+bool KnifeBot::KnifeIsReady(const LevelScript& level, const kinfe& knife) {
+  if (level.OnMoush || !knife.started() || !knife.answersTaps() || !knife.KinfDotwn) return false;
+  const Entity& k = knife.entity();
+  Rigidbody2D* body = knife.body();
+  if (!body || body->isKinematic() || body->velocity().length() > 1e-3f || k.parent() != level.kifeperent.get())
+    return false;
+  // The knife has settled after its pop and the log after its appear animation.
+  Entity* log = level.obstical.get();
+  if (!log || !log->activeInHierarchy() || std::fabs(log->localScale().x - 1) > 1e-3f) return false;
+  if (auto* tmpl = level.kinfepre.get(); tmpl && std::fabs(k.localScale().x - tmpl->localScale().x) > 1e-3f) return false;
+  return true;
+}
+
 void KnifeBot::tryThrow() {
   LevelScript* level = LevelScript::instance.get();
   kinfe* knife = kinfe::Instance.get();
-  if (!level || !knife || level->OnMoush) return;
+  if (!level || !knife) return;
   // A tap that did not take (it met a control) is tried again.
   if (knife->handle() == thrown_ && Time::unscaledTime() < thrownAt_ + 0.5) return;
-  if (!knife->started() || !knife->answersTaps() || !knife->KinfDotwn) return;
-  Entity& k = knife->entity();
-  Rigidbody2D* body = knife->body();
-  if (!body || body->isKinematic() || body->velocity().length() > 1e-3f || k.parent() != level->kifeperent.get()) return;
-  // The knife has settled after its pop and the log after its appear animation.
-  Entity* log = level->obstical.get();
-  if (!log || !log->activeInHierarchy() || std::fabs(log->localScale().x - 1) > 1e-3f) return;
-  if (auto* tmpl = level->kinfepre.get(); tmpl && std::fabs(k.localScale().x - tmpl->localScale().x) > 1e-3f) return;
-  if (!ThrowIsSafe(*level, *knife)) return;
+  if (!KnifeIsReady(*level, *knife) || !ThrowIsSafe(*level, *knife)) return;
   thrown_ = knife->handle();
   thrownAt_ = Time::unscaledTime();
   press(kThrowTap);

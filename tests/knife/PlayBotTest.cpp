@@ -1,12 +1,15 @@
 // The knife bot's judgement of a throw: what it calls safe lands, what it
-// calls unsafe strikes an obstacle, with the log standing or turning.
+// calls unsafe strikes an obstacle, with the log standing or turning; and the
+// bot, playing in the engine, wins every level of the game.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "PlayFixture.h"
+#include "Script/Ui_Maneger.h"
 #include "app/KnifeBot.h"
+#include "platform/core/Prefs.h"
 
 using namespace vt;
 using vt::test::Play;
@@ -63,6 +66,47 @@ TEST(PlayBotTest, SegmentDistance) {
       {{0, 0}, {1, 1}, {1, 1}, {2, 0}, 0},         // touching ends
   };
   for (const Case& c : cases) EXPECT_NEAR(KnifeBot::SegmentDistance(c.a, c.b, c.c, c.d), c.distance, 1e-5f);
+}
+
+// Plays the level of stored index `level` in the engine with the bot as the
+// player, starting `shift` frames late (so the physics steps fall elsewhere);
+// the level's end, "won" or "lost", or where it stood when the game-time limit
+// ran out.
+std::string PlayOut(int level, const std::string& levels, int shift, double limit) {
+  test::TestWorld w;
+  if (!w.loadScene(test::PlayScene({.levals = levels}))) return "bad scene: " + w.log();
+  Prefs::SetInt("level", level);
+  w.frames(1 + shift);
+  Ui_Maneger::Instance->StartGame();
+  KnifeBot bot;
+  Engine::get().addSystem(&bot, KnifeBot::kOrder);
+  const double start = Time::time();
+  std::string end;
+  while (end.empty() && Time::time() - start < limit) {
+    w.frames(1);
+    if (w.entity("Win")->activeSelf()) end = "won";
+    if (w.entity("Over")->activeSelf()) end = "lost";
+  }
+  if (end.empty())
+    if (LevelScript* l = LevelScript::instance.get())
+      end = "stuck in stage " + std::to_string(l->LiveStag + 1) + " with " + std::to_string(l->CreatedKnife.size()) +
+            " marks left";
+  Engine::get().removeSystem(&bot);
+  return end;
+}
+
+// Every level the game lists can be won: the bot, which throws only when its
+// knife will land, clears them all.
+TEST(PlayBotTest, EveryLevelIsWonByTheBot) {
+  std::string levels = "[";
+  for (int i = 1; i <= 30; ++i)
+    levels += std::string(i > 1 ? ", " : "") + "\"@Level" + (i < 10 ? "0" : "") + std::to_string(i) + "\"";
+  levels += "]";
+  for (int i = 0; i < 30; ++i)
+    for (int shift : {0, 2, 5}) {
+      SCOPED_TRACE("level " + std::to_string(i + 1) + ", " + std::to_string(shift) + " frames late");
+      EXPECT_EQ(PlayOut(i, levels, shift, 120), "won");
+    }
 }
 
 }  // namespace
