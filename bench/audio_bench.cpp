@@ -14,6 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "Samples.h"
 
 using namespace vt;
 
@@ -49,7 +50,13 @@ void BM_RenderSound(benchmark::State& state, const char* name) {
   ss << in.rdbuf();
   synth::Recipe r;
   synth::parseRecipe(ss.str(), name, r, err);
-  for (auto _ : state) benchmark::DoNotOptimize(synth::render(r));
+  {
+    vt::bench::Samples t(state);
+    for (auto _ : state) {
+      auto s = t.time();
+      benchmark::DoNotOptimize(synth::render(r));
+    }
+  }
   state.counters["audio_s"] = loaded.length();
 }
 BENCHMARK_CAPTURE(BM_RenderSound, knife_hit, "knife/knife_hit")->Unit(benchmark::kMillisecond);
@@ -68,8 +75,11 @@ void BM_RenderAllSounds(benchmark::State& state) {
     std::string err;
     if (synth::parseRecipe(ss.str(), name, r, err)) recipes.push_back(std::move(r));
   }
-  for (auto _ : state)
+  vt::bench::Samples t(state);
+  for (auto _ : state) {
+    auto s = t.time();
     for (const auto& r : recipes) benchmark::DoNotOptimize(synth::render(r));
+  }
   state.counters["sounds"] = static_cast<double>(recipes.size());
 }
 BENCHMARK(BM_RenderAllSounds)->Unit(benchmark::kMillisecond);
@@ -92,7 +102,9 @@ void BM_SourcesPerFrame(benchmark::State& state) {
     s->playOnAwake = false;
     sources.push_back(s);
   }
+  vt::bench::Samples t(state);
   for (auto _ : state) {
+    auto timer = t.time();
     for (AudioSource* s : sources) {
       if (!s->isPlaying()) s->PlayOneShot(c);
     }
@@ -114,11 +126,15 @@ void BM_OutputSyncFullPool(benchmark::State& state) {
   auto* s = World::get().createEntity("S")->AddComponent<AudioSource>();
   s->playOnAwake = false;
   for (int i = 0; i < AudioSystem::kMaxVoices; ++i) s->PlayOneShot(c, 0.01f);
-  for (auto _ : state) {
-    if (!s->isPlaying())
-      for (int i = 0; i < AudioSystem::kMaxVoices; ++i) s->PlayOneShot(c, 0.01f);
-    sys.afterFrame();
-    w.frame();
+  {
+    vt::bench::Samples t(state);
+    for (auto _ : state) {
+      auto timer = t.time();
+      if (!s->isPlaying())
+        for (int i = 0; i < AudioSystem::kMaxVoices; ++i) s->PlayOneShot(c, 0.01f);
+      sys.afterFrame();
+      w.frame();
+    }
   }
   Engine::get().removeSystem(&sys);
   World::get().unload(true);

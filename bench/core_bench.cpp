@@ -15,8 +15,10 @@
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
 #include "platform/core/World.h"
+#include "Samples.h"
 
 using namespace vt;
+using vt::bench::Samples;
 
 namespace vt::bench {
 
@@ -47,7 +49,13 @@ static void BM_FrameOfTickingComponents(benchmark::State& state) {
   bench::freshWorld();
   for (int i = 0; i < state.range(0); ++i) World::get().createEntity("e")->AddComponent<bench::Spinner>();
   Engine::get().frame();  // Starts
-  for (auto _ : state) Engine::get().frame();
+  {
+    Samples t(state);
+    for (auto _ : state) {
+      auto s = t.time();
+      Engine::get().frame();
+    }
+  }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   bench::freshWorld();
 }
@@ -61,7 +69,9 @@ static void BM_SpawnAndRemoveTemplate(benchmark::State& state) {
     "entities": []})", "bench.json");
   Entity* tmpl = nullptr;
   World::get().forEachEntity([&](Entity& e) { if (e.name == "Level" && e.isTemplate()) tmpl = &e; });
+  Samples t(state);
   for (auto _ : state) {
+    auto s = t.time();
     Entity* copy = Instantiate(tmpl);
     Destroy(copy);
     Engine::get().frame();
@@ -76,9 +86,15 @@ static void BM_SceneLoad(benchmark::State& state) {
     scene += std::string(i ? "," : "") + R"({"name": "E)" + std::to_string(i) +
              R"(", "position": [1, 2, 0], "components": [{"type": "Spinner", "speed": 2}], "children": [{"name": "C"}]})";
   scene += "]}";
-  for (auto _ : state) {
-    bench::freshWorld();
-    benchmark::DoNotOptimize(SceneLoader::loadText(scene, "bench.json"));
+  {
+    Samples t(state);
+    for (auto _ : state) {
+      state.PauseTiming();
+      bench::freshWorld();
+      state.ResumeTiming();
+      auto s = t.time();
+      benchmark::DoNotOptimize(SceneLoader::loadText(scene, "bench.json"));
+    }
   }
   bench::freshWorld();
 }
@@ -90,7 +106,13 @@ static void BM_PrefsSet(benchmark::State& state) {
   fs::create_directories(dir);
   Prefs::open((dir / "prefs.sqlite").string());
   int v = 0;
-  for (auto _ : state) Prefs::SetInt("coins", ++v);
+  {
+    Samples t(state);
+    for (auto _ : state) {
+      auto s = t.time();
+      Prefs::SetInt("coins", ++v);
+    }
+  }
   Prefs::close();
   fs::remove_all(dir);
 }

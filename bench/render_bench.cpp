@@ -1,14 +1,22 @@
-// Rendering speed: 500 sprites and a full UI panel drawn offscreen (540 x 960),
-// and the real program's start to its first drawn frame.
+// Rendering speed offscreen (540 x 960): 500 sprites and a full UI panel, drawn
+// the plain way (every quad in order, blended and filtered) and the way the
+// renderer draws them; what the rasteriser alone costs for the same pixels; the
+// cost of a draw call; and the real program's start to its first drawn frame.
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "Samples.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/SceneLoader.h"
@@ -17,18 +25,11 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
 
+extern char** environ;
+
 namespace {
 using namespace vt;
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t i = static_cast<size_t>(p / 100.0 * (v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
+using vt::bench::Samples;
 
 Renderer* renderer() {
   static Renderer* r = [] {
@@ -40,6 +41,14 @@ Renderer* renderer() {
     return made.release();
   }();
   return r;
+}
+
+void drawCounters(benchmark::State& state) {
+  const gfx::FrameCounters c = gfx::lastFrameCounters();
+  state.counters["batches"] = c.batches;
+  state.counters["blended_kpx"] = c.blendedPx / 1000;
+  state.counters["opaque_kpx"] = c.opaquePx / 1000;
+  state.counters["hidden"] = c.hidden;
 }
 
 // A store-like panel: a sliced panel, a title, a 4 x 5 grid of buttons with labels, a bar.
@@ -55,6 +64,8 @@ std::string panelScene() {
   }
   return R"({"entities": [
     {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographicSize": 4.8}]},
+    {"name": "Backdrop", "position": [0, 0, 5], "scale": [0.5, 0.5, 1],
+     "components": [{"type": "SpriteRenderer", "sprite": "ui/bg_green", "sortingOrder": -10}]},
     {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
       {"name": "Panel", "components": [{"type": "RectTransform", "sizeDelta": [1000, 1500]},
         {"type": "Image", "sprite": "ui/panel", "imageType": "sliced"}], "children": [
@@ -67,6 +78,9 @@ std::string panelScene() {
          items + "]}]}]}";
 }
 
+// Frames drawn the renderer's way and the plain way in turn (so a busy machine
+// slows both alike): the renderer's figures as p50/p99/max, the plain way's as
+// plain_p50_ms and plain_p99_ms.
 void BM_500SpritesAndPanel(benchmark::State& state) {
   Renderer* r = renderer();
   if (!r) {
@@ -92,42 +106,167 @@ void BM_500SpritesAndPanel(benchmark::State& state) {
     sr->sortingOrder = i % 3;
     es.push_back(e);
   }
-  r->drawFrame();  // rasterise every texture once
-  std::vector<double> samples;
-  float angle = 0;
-  for (auto _ : state) {
-    angle += 1.5f;
-    for (size_t i = 0; i < es.size(); ++i) es[i]->setLocalEulerAngles({0, 0, angle + float(i)});
-    auto t0 = Clock::now();
-    r->drawFrame();
-    gfx::finish();  // count the GPU's work in the frame that asked for it
-    samples.push_back(ms(Clock::now() - t0));
+  for (int i = 0; i < 3; ++i) r->drawFrame();  // rasterise every texture once
+  gfx::FrameCounters plainCounters;
+  std::vector<double> plain;
+  {
+    Samples t(state);
+    float angle = 0;
+    for (auto _ : state) {
+      angle += 1.5f;
+      for (size_t i = 0; i < es.size(); ++i) es[i]->setLocalEulerAngles({0, 0, angle + float(i)});
+      gfx::setPlainDrawing(true);
+      auto p0 = std::chrono::steady_clock::now();
+      r->drawFrame();
+      gfx::finish();  // count the rasteriser's work in the frame that asked for it
+      plain.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - p0).count());
+      plainCounters = gfx::lastFrameCounters();
+      gfx::setPlainDrawing(false);
+      auto s = t.time();
+      r->drawFrame();
+      gfx::finish();
+    }
   }
-  state.counters["p50_ms"] = percentile(samples, 50);
-  state.counters["p99_ms"] = percentile(samples, 99);
+  drawCounters(state);
+  state.counters["plain_p50_ms"] = Samples::percentile(plain, 50);
+  state.counters["plain_p99_ms"] = Samples::percentile(plain, 99);
+  state.counters["plain_batches"] = plainCounters.batches;
   World::get().unload(true);
 }
-BENCHMARK(BM_500SpritesAndPanel)->Iterations(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_500SpritesAndPanel)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
-// The whole program: start, first scene, first frame drawn, exit.
+// The rasteriser alone on the whole window, through SDL with nothing of ours:
+// 0 nothing drawn (present and wait), 1 a clear, 2 an opaque quad texel for
+// pixel without filtering, 3 the same filtered, 4 a blended filtered quad,
+// 5 a clear under a blended filtered quad (the least a plain frame with a backdrop costs).
+void BM_RawWindowFill(benchmark::State& state) {
+  if (!renderer()) {
+    state.SkipWithError("no offscreen renderer");
+    return;
+  }
+  SDL_Renderer* sr = gfx::renderer();
+  int w = 0, h = 0;
+  gfx::outputSize(w, h);
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = 0xff000000u | (x * 255 / w) << 16 | (y * 255 / h) << 8 | 0x80;
+  SDL_Texture* tex = SDL_CreateTexture(sr, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  SDL_UpdateTexture(tex, nullptr, px.data(), w * 4);
+  const int mode = static_cast<int>(state.range(0));
+  SDL_SetTextureBlendMode(tex, mode >= 4 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(tex, mode == 2 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  const SDL_Vertex v[4] = {{{0, 0}, {255, 255, 255, 255}, {0, 0}},
+                           {{float(w), 0}, {255, 255, 255, 255}, {1, 0}},
+                           {{float(w), float(h)}, {255, 255, 255, 255}, {1, 1}},
+                           {{0, float(h)}, {255, 255, 255, 255}, {0, 1}}};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  {
+    Samples t(state);
+    for (auto _ : state) {
+      auto s = t.time();
+      if (mode == 1 || mode == 5) {
+        SDL_SetRenderDrawColor(sr, 20, 30, 40, 255);
+        SDL_RenderClear(sr);
+      }
+      if (mode >= 2) SDL_RenderGeometry(sr, tex, v, 4, idx, 6);
+      gfx::present();
+      gfx::finish();
+    }
+  }
+  SDL_DestroyTexture(tex);
+  state.counters["kpx"] = w * h / 1000.0;
+}
+BENCHMARK(BM_RawWindowFill)->ArgName("mode")->DenseRange(0, 5)->Iterations(500)->Unit(benchmark::kMillisecond);
+
+// What one more draw call costs: 64 small quads from one texture (one call)
+// or from 64 textures (64 calls), the same pixels either way.
+void BM_DrawCalls(benchmark::State& state) {
+  if (!renderer()) {
+    state.SkipWithError("no offscreen renderer");
+    return;
+  }
+  SDL_Renderer* sr = gfx::renderer();
+  const int textures = static_cast<int>(state.range(0));
+  std::vector<uint32_t> px(32 * 32, 0x80808080u);
+  std::vector<SDL_Texture*> tex;
+  for (int i = 0; i < textures; ++i) {
+    SDL_Texture* t = SDL_CreateTexture(sr, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 32, 32);
+    SDL_UpdateTexture(t, nullptr, px.data(), 32 * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    tex.push_back(t);
+  }
+  std::vector<SDL_Vertex> v;
+  std::vector<int> idx;
+  {
+    Samples t(state);
+    for (auto _ : state) {
+      auto s = t.time();
+      SDL_SetRenderDrawColor(sr, 0, 0, 0, 255);
+      SDL_RenderClear(sr);
+      for (int k = 0; k < textures; ++k) {
+        v.clear();
+        idx.clear();
+        for (int q = k; q < 64; q += textures) {
+          const float x = float((q * 37) % 500), y = float((q * 53) % 920);
+          const int b = static_cast<int>(v.size());
+          v.push_back({{x, y}, {255, 255, 255, 255}, {0, 0}});
+          v.push_back({{x + 32, y}, {255, 255, 255, 255}, {1, 0}});
+          v.push_back({{x + 32, y + 32}, {255, 255, 255, 255}, {1, 1}});
+          v.push_back({{x, y + 32}, {255, 255, 255, 255}, {0, 1}});
+          for (int i : {0, 1, 2, 0, 2, 3}) idx.push_back(b + i);
+        }
+        SDL_RenderGeometry(sr, tex[static_cast<size_t>(k)], v.data(), static_cast<int>(v.size()), idx.data(),
+                           static_cast<int>(idx.size()));
+      }
+      gfx::present();
+      gfx::finish();
+    }
+  }
+  for (SDL_Texture* t : tex) SDL_DestroyTexture(t);
+}
+BENCHMARK(BM_DrawCalls)->ArgName("textures")->Arg(1)->Arg(64)->Iterations(500)->Unit(benchmark::kMillisecond);
+
+// The whole program: from its start to the end of its first drawn frame (the
+// time the frame statistics give for it), then exit.
 void BM_StartToFirstFrame(benchmark::State& state) {
   namespace fs = std::filesystem;
-  fs::path exe = fs::read_symlink("/proc/self/exe").parent_path() / "vantorel";
-  fs::path tmp = fs::temp_directory_path() / "vt_bench_start";
+  const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path() / "vantorel";
+  const fs::path tmp = fs::temp_directory_path() / ("vt_bench_start_" + std::to_string(getpid()));
   fs::create_directories(tmp);
-  std::string cmd = exe.string() + " --headless --frames 1 --prefs " + (tmp / "p.sqlite").string() + " --log " +
-                    (tmp / "log.txt").string();
-  std::vector<double> samples;
+  const std::string prefs = (tmp / "p.sqlite").string(), log = (tmp / "log.txt").string(),
+                    stats = (tmp / "stats.json").string(), settings = (tmp / "settings.json").string();
+  std::ofstream(settings) << "{}\n";
+  std::vector<std::string> args = {exe.string(), "--headless", "--frames", "1",        "--prefs", prefs,
+                                   "--log",      log,          "--stats",  stats,      "--settings", settings};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  Samples first(state);  // start to the first frame: the table's figures
+  std::vector<double> runs;
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    if (std::system(cmd.c_str()) != 0) state.SkipWithError("the program failed");
-    samples.push_back(ms(Clock::now() - t0));
+    using namespace std::chrono;
+    const auto c0 = steady_clock::now();
+    const double t0 = duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+      state.SkipWithError("cannot start the program");
+      break;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    runs.push_back(duration<double, std::milli>(steady_clock::now() - c0).count());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the program failed");
+      break;
+    }
+    std::ifstream in(stats);
+    const auto j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_object() && j.contains("first_frame_unix_ms")) first.add(j["first_frame_unix_ms"].get<double>() - t0);
   }
-  state.counters["p50_ms"] = percentile(samples, 50);
-  state.counters["max_ms"] = percentile(samples, 100);
+  if (!runs.empty()) state.counters["run_p50_ms"] = Samples::percentile(runs, 50);  // to the exit
   fs::remove_all(tmp);
 }
-BENCHMARK(BM_StartToFirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstFrame)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

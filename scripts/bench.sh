@@ -1,19 +1,38 @@
 #!/usr/bin/env bash
-# Runs every benchmark of a release build and prints one table.
+# Runs every benchmark of a release build and prints one table: the Google
+# Benchmark micro-benchmarks (core, physics, render, audio), then one row per
+# scenario script in scripts/scenarios/ (the real program, --headless --stats).
 #   scripts/bench.sh [BUILD_DIR] [extra Google Benchmark flags]
+# Environment: VT_BENCH_FILTER (a Google Benchmark filter for the micro rows),
+# VT_SCENARIOS (a pattern of scenario names, default all), VT_SCENARIO_RUNS
+# (runs per scenario, the median run is shown; default 3), VT_BENCH_RAW (a file
+# to keep the raw Google Benchmark JSON in).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-release}"; shift || true
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
-if [ ! -x "$build/vt_bench" ]; then
-  echo "no $build/vt_bench: build with 'cmake --preset release && cmake --build --preset release'" >&2
+if [ ! -x "$build/vt_bench" ] || [ ! -x "$build/vantorel" ]; then
+  echo "no $build/vt_bench or $build/vantorel: build with 'cmake --preset release && cmake --build --preset release'" >&2
   exit 1
 fi
-echo "== micro-benchmarks (Google Benchmark)"
-"$build/vt_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
-# Scenario benchmarks run the real program; each prints its stats line.
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+rows="$tmp/rows.tsv"
+: > "$rows"
+
+echo "micro-benchmarks..." >&2
+"$build/vt_bench" --benchmark_filter="${VT_BENCH_FILTER:-.}" --benchmark_out="$tmp/micro.json" \
+  --benchmark_out_format=json "$@" > "$tmp/micro.txt" 2>&1 || { cat "$tmp/micro.txt" >&2; exit 1; }
+[ -n "${VT_BENCH_RAW:-}" ] && cp "$tmp/micro.json" "$VT_BENCH_RAW"
+
 for s in scripts/scenarios/*.sh; do
-  [ -e "$s" ] || continue
-  echo "== scenario $(basename "$s" .sh)"
-  "$s" "$build"
+  name="$(basename "$s" .sh)"
+  [ "$name" = lib ] && continue
+  [[ "$name" == ${VT_SCENARIOS:-*} ]] || continue
+  echo "scenario $name..." >&2
+  if ! bash "$s" "$build" >> "$rows" 2> "$tmp/$name.err"; then
+    printf 'scenario\t%s\t-\t-\t-\t-\tFAILED\t%s\n' "$name" "$(tail -n 1 "$tmp/$name.err")" >> "$rows"
+  fi
 done
+
+python3 scripts/bench_table.py "$tmp/micro.json" "$rows"

@@ -12,13 +12,6 @@
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 
-#if __has_include("platform/physics/ParticleSystem.h")
-#include "platform/physics/ParticleSystem.h"
-#define VT_HAS_PARTICLES 1
-#elif __has_include("platform/render/ParticleSystem.h")
-#include "platform/render/ParticleSystem.h"
-#define VT_HAS_PARTICLES 1
-#endif
 
 using vt::Prefs;
 
@@ -26,10 +19,8 @@ VT_REGISTER(Level_Maneger) {
   t.field("curront_level", &Level_Maneger::curront_level)
       .field("levals", &Level_Maneger::levals)
       .field("appleCount", &Level_Maneger::appleCount)
-#ifdef VT_HAS_PARTICLES
       .field("ParticleSystem1", &Level_Maneger::ParticleSystem1)
       .field("ParticleSystem2", &Level_Maneger::ParticleSystem2)
-#endif
       .field("repeatFrom", &Level_Maneger::repeatFrom)
       .method("CreateLeval", &Level_Maneger::CreateLeval)
       .method("Live_Level_Destroy", &Level_Maneger::Live_Level_Destroy)
@@ -101,10 +92,8 @@ void Level_Maneger::ShowCaption(int storedLevel) {
 }
 
 void Level_Maneger::StopCelebration() {
-#ifdef VT_HAS_PARTICLES
   if (auto* p = ParticleSystem1.get()) p->Stop();
   if (auto* p = ParticleSystem2.get()) p->Stop();
-#endif
 }
 
 void Level_Maneger::CreateLeval() {

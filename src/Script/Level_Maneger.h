@@ -10,10 +10,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Object.h"
-
-namespace vt {
-class ParticleSystem;
-}
+#include "platform/physics/ParticleSystem.h"
 
 class Level_Maneger : public vt::Component {
   VT_COMPONENT(Level_Maneger)

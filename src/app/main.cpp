@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
     std::string err;
     if (!script.load(cfg.input, err)) {
       Log::error(err);
+      Prefs::close();
+      Log::close();
       return 2;
     }
     engine.addSystem(&script, 1);

@@ -8,6 +8,10 @@
 #include "ads/support/AdsWorld.h"
 #include "ads/support/HttpsServer.h"
 #include "platform/ads/AdService.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+#include <fstream>
 
 using namespace vt;
 using nlohmann::json;
@@ -168,5 +172,98 @@ TEST_P(Fetch, LogsFlagsAndEntities) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, Fetch, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// ---------------------------------------------------------------- the entity list and IsAD
+
+namespace {
+
+struct ListCase {
+  const char* name;
+  bool ads;
+  int entities;         // in obgList
+  bool initiallyShown;  // each of them
+  bool initialIsAD;
+  bool removeSecond;    // the second entity is removed before the fetch completes
+  bool isAD;
+  bool shown;           // each remaining entity afterwards
+};
+void PrintTo(const ListCase& c, std::ostream* o) { *o << c.name; }
+
+class ObgList : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ObgList, IsADChangesOnlyThroughTheList) {
+  const ListCase& c = GetParam();
+  test::TempDir dir;
+  test::AdsWorld w;
+  std::ofstream(dir.file("doc.json")) << json{{"ads", c.ads}}.dump();
+  w.settings({{"config_file", dir.file("doc.json")}, {"ads", {{"load_seconds", 100}}}});
+  json list = json::array(), entities = json::array();
+  for (int i = 0; i < c.entities; ++i) {
+    list.push_back("/E" + std::to_string(i));
+    entities.push_back({{"name", "E" + std::to_string(i)}, {"active", c.initiallyShown}});
+  }
+  entities.push_back({{"name", "Api"},
+                      {"components", {{{"type", "ApiManager"}, {"obgList", list}, {"IsAD", c.initialIsAD}}}}});
+  entities.push_back({{"name", "Ads"}, {"components", {{{"type", "GoogleAds"}}}}});
+  ASSERT_TRUE(w.loadScene(json{{"entities", entities}}.dump())) << w.logText();
+  if (c.removeSecond) Destroy(w.w.entity("E1"));
+  ASSERT_TRUE(w.untilFetched());
+  w.frames(2);
+  EXPECT_EQ(ads::AdService::get().initialized(), c.ads);
+  EXPECT_EQ(ApiManager::instance->IsAD, c.isAD);
+  for (int i = 0; i < c.entities; ++i) {
+    if (c.removeSecond && i == 1) continue;
+    EXPECT_EQ(w.w.entity("E" + std::to_string(i))->activeSelf(), c.shown) << "E" << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ObgList,
+    ::testing::Values(ListCase{"AdsOnEmptyListKeepsIsADFalse", true, 0, false, false, false, false, false},
+                      ListCase{"AdsOnEmptyListKeepsIsADTrue", true, 0, false, true, false, true, false},
+                      ListCase{"AdsOffEmptyListKeepsIsADTrue", false, 0, false, true, false, true, false},
+                      ListCase{"AdsOnShowsAllThree", true, 3, false, false, false, true, true},
+                      ListCase{"AdsOffHidesAllThree", false, 3, true, true, false, false, false},
+                      ListCase{"ARemovedEntityIsSkipped", true, 3, false, false, true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ApiManagerScene, ConfigurationInTheSceneIsCheckedLikeAnyField) {
+  test::AdsWorld w;
+  w.settings(json::object());
+  EXPECT_FALSE(w.loadScene(R"({"entities": [{"name": "Api", "components": [
+      {"type": "ApiManager", "adsData": {"ads": true, "bannner": true}}]}]})"));
+  ASSERT_EQ(w.log().size(), 1u);
+  EXPECT_NE(w.log()[0].find("bannner"), std::string::npos) << w.logText();
+}
+
+TEST(ApiManagerScene, EachSceneLoadFetchesAgainAndTheAdComponentStays) {
+  test::TempDir dir;
+  test::AdsWorld w;
+  std::ofstream(dir.file("doc.json")) << json{{"ads", true}, {"video", true}}.dump();
+  w.settings({{"config_file", dir.file("doc.json")}, {"ads", {{"load_seconds", 100}}}});
+  const char* scene = R"({"entities": [
+    {"name": "Api", "components": [{"type": "ApiManager"}]},
+    {"name": "Ads", "components": [{"type": "GoogleAds"}]}]})";
+  ASSERT_TRUE(w.loadScene(scene));
+  ASSERT_TRUE(w.untilFetched());
+  w.frames(2);
+  GoogleAds* first = GoogleAds::instance.get();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(vt::Log::count("info Ads Initialised !!"), 1u);
+
+  World::get().unload(false);  // what a scene load does first
+  EXPECT_FALSE(ApiManager::instance) << "the configuration goes with its scene";
+  EXPECT_EQ(GoogleAds::instance.get(), first) << "the ad component survives";
+  ASSERT_TRUE(w.loadScene(scene));
+  EXPECT_NE(GoogleAds::instance.get(), first) << "a later copy replaces the reference";
+  ASSERT_TRUE(w.untilFetched());
+  w.frames(2);
+  EXPECT_EQ(vt::Log::count("info Ads value: True"), 2u);
+  EXPECT_EQ(vt::Log::count("info Ads Initialised !!"), 2u);
+  EXPECT_TRUE(ApiManager::instance->is_videoAd());
+  EXPECT_TRUE(first->isActiveAndEnabled()) << "the earlier one stays alive";
+}
 
 }  // namespace

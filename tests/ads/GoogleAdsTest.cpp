@@ -271,3 +271,17 @@ TEST(Events, NoApiManagerMeansNothingIsAllowed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Events, WithoutAnAppIdTheServiceStaysOffWithOneErrorLine) {
+  test::AdsScene s;
+  ASSERT_TRUE(s.start(kAllOn, {{"ads", {{"app_id", ""}}}}));
+  s.w.w.seconds(1);
+  EXPECT_EQ(Log::count("error Ad service: ads.app_id is empty; the ad service stays off"), 1u) << s.w.logText();
+  EXPECT_FALSE(Log::has("info Ads Initialised !!"));
+  EXPECT_FALSE(ads::AdService::get().initialized());
+  EXPECT_EQ(s.g->appId, "");
+}
+
+}  // namespace

@@ -86,4 +86,13 @@ TEST(CommandLine, ProgramExitCodesAndMessages) {
   EXPECT_NE(out.find("vantorel"), std::string::npos) << out;
   EXPECT_NE(run("--bogus", out), 0);
   EXPECT_NE(out.find("--help"), std::string::npos) << out;
+
+  // A bad input script: one error line naming the line, a clean exit (no abort).
+  const std::string script = ::testing::TempDir() + "bad-script.txt";
+  std::FILE* f = std::fopen(script.c_str(), "w");
+  std::fputs("5 click Play chooser\n", f);
+  std::fclose(f);
+  EXPECT_EQ(run("knife --headless --frames 5 --prefs :memory: --input " + script, out), 2);
+  EXPECT_NE(out.find("line 1"), std::string::npos) << out;
+  EXPECT_EQ(out.find("terminate"), std::string::npos) << out;
 }

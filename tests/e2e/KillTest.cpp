@@ -70,6 +70,16 @@ TEST(Durability, KilledAtRandomMomentsTheStoreKeepsEveryCommittedValue) {
 
   std::mt19937 rng(20261223);
   std::map<std::string, int> committed;  // the last value reported as committed, per key
+  {  // a player past the weapon range's first-run tutorial, so its bot earns coins at once
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(prefs.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db,
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL); PRAGMA user_version=1;"
+                 "INSERT INTO prefs VALUES('my_weapon0',1),('weapon',0),('info',1),('info2',1),('level',1);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    committed = {{"my_weapon0", 1}, {"weapon", 0}, {"info", 1}, {"info2", 1}};
+  }
   int kills = 0, lost = 0, sets = 0;
   for (int round = 0; round < rounds; ++round) {
     const fs::path log = dir / ("log-" + std::to_string(round) + ".txt");
@@ -77,7 +87,7 @@ TEST(Durability, KilledAtRandomMomentsTheStoreKeepsEveryCommittedValue) {
     pid_t pid = start({VT_BINARY, game, "--headless", "--bot", "--prefs", prefs.string(), "--settings",
                        settings.string(), "--log", log.string(), "--seed", std::to_string(round)});
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(150, 1200)(rng)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(300, 1500)(rng)));
     ::kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -98,6 +108,10 @@ TEST(Durability, KilledAtRandomMomentsTheStoreKeepsEveryCommittedValue) {
         ++sets;
       }
     }
+    if (!fs::exists(prefs)) {  // killed before the store was made: nothing may have been reported
+      EXPECT_TRUE(committed.empty()) << "after kill " << round;
+      continue;
+    }
     std::string check;
     auto stored = readStore(prefs, check);
     ASSERT_EQ(check, "ok") << "after kill " << round;
@@ -114,6 +128,7 @@ TEST(Durability, KilledAtRandomMomentsTheStoreKeepsEveryCommittedValue) {
     }
   }
   EXPECT_EQ(lost, 0);
+  EXPECT_GE(sets, rounds) << "the bots should have set values while they ran";
   EXPECT_GE(kills, rounds * 9 / 10) << "the program should still be running when killed";
   RecordProperty("kills", kills);
   RecordProperty("sets_checked", sets);

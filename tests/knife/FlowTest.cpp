@@ -16,6 +16,7 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "platform/physics/ParticleSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "support/TestWorld.h"
@@ -255,6 +256,35 @@ TEST(FlowTest, SceneButtonsReachTheirMethods) {
   }
   EXPECT_GT(calls, 0u);
   EXPECT_EQ(w.log(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The celebration effects of a win stop when the next level starts; a skip
+// leaves them alone.
+TEST(FlowTest, NextLevelStopsTheCelebration) {
+  for (const char* op : {"ui:NEXTCLICK", "lm:levelskipad"}) {
+    SCOPED_TRACE(op);
+    test::TestWorld w;
+    ASSERT_TRUE(w.loadScene(R"({"templates": [{"name": "L0"}, {"name": "L1"}], "entities": [
+      {"name": "LevelManager", "components": [{"type": "Level_Maneger", "levals": ["@L0", "@L1"],
+        "ParticleSystem1": "/Fx1", "ParticleSystem2": "/Fx2"}]},
+      {"name": "UiManager", "components": [{"type": "Ui_Maneger"}]},
+      {"name": "Fx1", "components": [{"type": "ParticleSystem", "playOnAwake": false}]},
+      {"name": "Fx2", "components": [{"type": "ParticleSystem", "playOnAwake": false}]}]})"))
+        << w.log();
+    w.frames(1);
+    Level_Maneger& lm = *Level_Maneger::instance;
+    lm.ParticleSystem1->Play();
+    lm.ParticleSystem2->Play();
+    w.frames(1);
+    RunOp(op);
+    const bool stops = std::string(op) == "ui:NEXTCLICK";
+    EXPECT_EQ(lm.ParticleSystem1->isEmitting(), !stops);
+    EXPECT_EQ(lm.ParticleSystem2->isEmitting(), !stops);
+  }
 }
 
 }  // namespace

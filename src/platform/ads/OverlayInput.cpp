@@ -64,11 +64,12 @@ const bool kRegistered [[maybe_unused]] = Systems::add("ads", kAdServiceOrder, [
 });
 
 const int kClicks [[maybe_unused]] = InputScript::addClickHandler([](const std::string& method, std::optional<int>) {
-  if (method == "CloseAd") return AdService::get().closeAd();
+  const bool form = consent::ConsentService::get().formShown();
   if (method == "Consent") return consent::ConsentService::get().answer(true);
   if (method == "DoNotConsent") return consent::ConsentService::get().answer(false);
-  // The game's buttons are under a full-screen ad or the consent form.
-  if (consent::ConsentService::get().formShown() || AdService::get().showing()) {
+  if (method == "CloseAd" && !form) return AdService::get().closeAd();
+  // Whatever lies under the consent form (an ad too), or under a full-screen ad, is out of reach.
+  if (form || AdService::get().showing()) {
     Log::info("The ad overlay covers the screen; click " + method + " not delivered");
     return true;
   }

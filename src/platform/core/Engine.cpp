@@ -4,6 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/prctl.h>
+#include <time.h>
+
 #include "platform/core/Scene.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Stats.h"
@@ -56,6 +59,7 @@ bool Engine::frame() {
     dt = std::clamp(start - lastStart_, 0.0, 0.1);
   }
   lastStart_ = start;
+  const double clock = Time::unscaledTime();
   Time::advance(static_cast<float>(dt));
 
   Input::beginFrame();
@@ -79,7 +83,10 @@ bool Engine::frame() {
   Scheduler::get().run();
   Tween::RunAll();
   w.flushRemovals();
-  if (SceneManager::hasPending() && !SceneManager::applyPending()) quit(1);
+  if (SceneManager::hasPending()) {
+    Stats::mark(Stats::Mark::SceneLoad);
+    if (!SceneManager::applyPending()) quit(1);
+  }
 
   const double renderStart = nowSeconds();
   for (auto& e : systems_) e.system->render(stepAlpha());
@@ -88,23 +95,43 @@ bool Engine::frame() {
 
   Stats::record({static_cast<float>((renderEnd - start) * 1000), static_cast<float>((renderStart - updateStart) * 1000),
                  static_cast<float>((updateStart - physicsStart) * 1000),
-                 static_cast<float>((renderEnd - renderStart) * 1000)});
+                 static_cast<float>((renderEnd - renderStart) * 1000), clock, start});
   Stats::gauge("entities", static_cast<double>(w.entityCount()));
 
   ++frameIndex_;
   if (options_.frames >= 0 && frameIndex_ >= options_.frames) quit(exitCode_);
 
-  // Frame pacing to the target rate: sleep most of the wait, then yield the rest.
-  if (options_.fixedDt <= 0 && Time::targetFrameRate() > 0) {
-    const double until = start + 1.0 / Time::targetFrameRate();
-    double left = until - nowSeconds();
-    if (left > 0.0015) std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.001));
-    while (nowSeconds() < until) std::this_thread::yield();
-  }
+  if (options_.fixedDt <= 0 && Time::targetFrameRate() > 0) pace(start);
   return !quitting_;
 }
 
+// Frame pacing to the target rate on a fixed schedule: each frame is due one
+// period after the previous one was due, so a late wake-up is made up by the
+// next frame and the rate holds; a frame more than a period late starts the
+// schedule again from now (no burst of short frames to catch up).
+void Engine::pace(double frameStart) {
+  const double period = 1.0 / Time::targetFrameRate();
+  const double now = nowSeconds();
+  if (due_ < 0 || due_ < frameStart - period) due_ = frameStart;
+  due_ += period;
+  if (due_ < now - period) due_ = now;
+  // Sleep to a little before the due time (the kernel wakes late by up to the
+  // timer slack and the scheduler's delay), then spin the rest with yields.
+  constexpr double kSpinTail = 0.0003;
+  const double sleepUntil = due_ - kSpinTail;
+  if (sleepUntil > now) {
+    timespec ts;
+    const double t = sleepUntil - now;
+    ts.tv_sec = static_cast<time_t>(t);
+    ts.tv_nsec = static_cast<long>((t - static_cast<double>(ts.tv_sec)) * 1e9);
+    nanosleep(&ts, nullptr);
+  }
+  while (nowSeconds() < due_) std::this_thread::yield();
+}
+
 int Engine::run() {
+  prctl(PR_SET_TIMERSLACK, 1UL);  // wake from the pacing sleep on time, not up to 50 us late
+
   while (frame()) {
   }
   return exitCode_;
@@ -115,6 +142,7 @@ void Engine::reset() {
   options_ = Options{};
   accumulator_ = 0;
   lastStart_ = -1;
+  due_ = -1;
   frameIndex_ = 0;
   quitting_ = false;
   exitCode_ = 0;

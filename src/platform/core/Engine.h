@@ -34,6 +34,12 @@ class Engine {
   // Runs frames until quit; returns the exit code.
   int run();
   void quit(int code = 0);
+  // Forgets when the last frame started, so the next frame advances the clock by
+  // one target frame, not by the time spent away (a window restored from minimised).
+  void resetClock() {
+    lastStart_ = -1;
+    due_ = -1;
+  }
   bool quitting() const { return quitting_; }
   int exitCode() const { return exitCode_; }
   long frameIndex() const { return frameIndex_; }  // frames completed so far
@@ -45,6 +51,7 @@ class Engine {
   void reset();
 
  private:
+  void pace(double frameStart);
   struct Entry {
     EngineSystem* system;
     int order;
@@ -53,6 +60,7 @@ class Engine {
   Options options_;
   double accumulator_ = 0;
   double lastStart_ = -1;
+  double due_ = -1;  // when the next frame is due (paced runs)
   long frameIndex_ = 0;
   bool quitting_ = false;
   int exitCode_ = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/core/Stats.h"
+
 namespace vt {
 namespace {
 struct LogState {
@@ -26,6 +28,7 @@ void write(std::string_view level, std::string_view text) {
   std::fwrite(line.data(), 1, line.size(), out);
   std::fputc('\n', out);
   std::fflush(out);
+  Stats::mark(Stats::Mark::Log);
   if (s.capture) s.lines.push_back(std::move(line));
 }
 }  // namespace

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/core/Log.h"
+#include "platform/core/Stats.h"
 
 namespace vt {
 namespace {
@@ -147,6 +148,7 @@ struct Checkpointer {
   std::condition_variable cv;
   bool stop = false;
   std::atomic<bool> dirty{false};
+  ~Checkpointer();  // a program leaving without Prefs::close still ends the thread
 };
 
 Checkpointer& checkpointer() {
@@ -185,6 +187,16 @@ void stopCheckpointer() {
   }
   c.cv.notify_all();
   c.thread.join();
+}
+
+Checkpointer::~Checkpointer() {
+  if (!thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(m);
+    stop = true;
+  }
+  cv.notify_all();
+  thread.join();
 }
 
 std::string stamp() {
@@ -293,6 +305,7 @@ void Prefs::SetInt(std::string_view key, int value) {
   sqlite3_bind_int64(s.set, 2, value);
   int rc = sqlite3_step(s.set);
   sqlite3_reset(s.set);
+  Stats::mark(Stats::Mark::Commit);
   if (rc != SQLITE_DONE)
     Log::error("Preference store could not save " + std::string(key) + ": " + sqlite3_errmsg(s.db));
   else

@@ -52,11 +52,31 @@ struct WaitSeconds {
 };
 
 // Waits, across frames, until the condition holds. Checked every frame, paused or not.
+// GCC 12 may destroy temporaries of a co_await expression twice, so a lambda
+// that captures an owning value (a shared_ptr, a string) must not be written
+// inside the co_await itself; name the awaiter first:
+//   WaitUntil done{[req] { return req->isDone(); }};
+//   co_await done;
+// The awaiter holds only a pointer (trivially destructible) for the same reason.
 struct WaitUntil {
-  std::function<bool()> condition;
-  bool await_ready() const { return condition(); }
-  void await_suspend(Sequence::CoHandle h) { h.promise().wait = Sequence::Wait::Until; h.promise().until = condition; }
+  // The condition is moved straight to the heap: no temporary of the awaiter's
+  // making ever holds its captures.
+  template <class F>
+  explicit WaitUntil(F&& condition) : cond_(new std::function<bool()>(std::forward<F>(condition))) {}
+  bool await_ready() {
+    if (!(*cond_)()) return false;
+    delete cond_;
+    cond_ = nullptr;
+    return true;
+  }
+  void await_suspend(Sequence::CoHandle h) {
+    h.promise().wait = Sequence::Wait::Until;
+    h.promise().until = std::move(*cond_);
+    delete cond_;
+    cond_ = nullptr;
+  }
   void await_resume() const noexcept {}
+  std::function<bool()>* cond_;
 };
 
 // Waits for the next frame.

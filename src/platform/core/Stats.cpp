@@ -1,21 +1,41 @@
 #include "platform/core/Stats.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
+#include <numeric>
 
 namespace vt {
 namespace {
+// Names of the marks by bit, as the summary gives them.
+constexpr const char* kMarkNames[] = {"commit", "log", "scene_load"};
+std::atomic<uint8_t> pendingMarks{0};  // marks of the frame now running
 struct StatsState {
   std::vector<float> frame, update, physics, render;
+  std::vector<double> clock, wall;
+  std::vector<uint8_t> marks;  // one bit per kind of marked work
   std::map<std::string, double> peaks;
+  double firstFrameUnixMs = 0;
 };
 StatsState& st() {
   static StatsState s;
   return s;
+}
+double statusMb(const char* field) {  // a "VmRSS:"-style line of /proc/self/status, in MB
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(field);
+  while (std::getline(f, line))
+    if (line.compare(0, n, field) == 0) return std::atof(line.c_str() + n) / 1024.0;
+  return 0;
 }
 double rssMb() {
   std::ifstream f("/proc/self/statm");
@@ -23,14 +43,28 @@ double rssMb() {
   f >> pages >> resident;
   return resident * (double)sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
+double unixMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
 }  // namespace
 
 void Stats::record(const Frame& f) {
   StatsState& s = st();
+  if (s.frame.empty()) s.firstFrameUnixMs = unixMs();
   s.frame.push_back(f.frameMs);
   s.update.push_back(f.updateMs);
   s.physics.push_back(f.physicsMs);
   s.render.push_back(f.renderMs);
+  s.clock.push_back(f.clock);
+  s.wall.push_back(f.wall);
+  s.marks.push_back(pendingMarks.exchange(0));
+}
+
+Stats::Frame Stats::last() {
+  const StatsState& s = st();
+  if (s.frame.empty()) return {0, 0, 0, 0};
+  return {s.frame.back(), s.update.back(), s.physics.back(), s.render.back(), s.clock.back(), s.wall.back()};
 }
 
 void Stats::gauge(const std::string& name, double value) {
@@ -43,8 +77,13 @@ double Stats::peak(const std::string& name) {
   return it == st().peaks.end() ? 0 : it->second;
 }
 
+void Stats::mark(Mark m) { pendingMarks.fetch_or(static_cast<uint8_t>(m)); }
+
 size_t Stats::frames() { return st().frame.size(); }
-void Stats::reset() { st() = StatsState{}; }
+void Stats::reset() {
+  st() = StatsState{};
+  pendingMarks = 0;
+}
 
 double Stats::percentile(std::vector<float> v, double p) {
   if (v.empty()) return 0;
@@ -68,11 +107,60 @@ std::string Stats::summaryJson() {
   j["update_ms"] = pcts(s.update, true);
   j["physics_ms"] = pcts(s.physics, true);
   j["render_ms"] = pcts(s.render, true);
+  // The frames after the warm-up (first textures, first sounds, first layout).
+  std::vector<float> steady;
+  for (size_t i = 0; i < s.frame.size(); ++i)
+    if (s.clock[i] >= kWarmUpSeconds) steady.push_back(s.frame[i]);
+  j["steady_ms"] = pcts(steady, true);
+  j["steady_ms"]["frames"] = steady.size();
+  // Start-to-start intervals and the achieved rate after the warm-up (paced runs).
+  std::vector<float> intervals;
+  size_t first = s.frame.size();
+  for (size_t i = 1; i < s.frame.size(); ++i) {
+    if (s.clock[i - 1] < kWarmUpSeconds) continue;
+    if (first == s.frame.size()) first = i - 1;
+    intervals.push_back(static_cast<float>((s.wall[i] - s.wall[i - 1]) * 1000.0));
+  }
+  j["interval_ms"] = pcts(intervals, true);
+  const double span = intervals.empty() ? 0 : s.wall.back() - s.wall[first];
+  j["fps"] = span > 0 ? round3(intervals.size() / span) : 0.0;
+  // The slowest frames after the warm-up, to find what a hitch was made of.
+  std::vector<size_t> order;
+  for (size_t i = 0; i < s.frame.size(); ++i)
+    if (s.clock[i] >= kWarmUpSeconds) order.push_back(i);
+  const size_t top = std::min<size_t>(5, order.size());
+  std::partial_sort(order.begin(), order.begin() + top, order.end(),
+                    [&](size_t a, size_t b) { return s.frame[a] > s.frame[b]; });
+  j["slowest"] = nlohmann::json::array();
+  for (size_t k = 0; k < top; ++k) {
+    const size_t i = order[k];
+    nlohmann::json f = {{"frame", i},           {"clock", round3(s.clock[i])},  {"frame_ms", round3(s.frame[i])},
+                        {"update_ms", round3(s.update[i])}, {"physics_ms", round3(s.physics[i])},
+                        {"render_ms", round3(s.render[i])}};
+    for (size_t m = 0; m < std::size(kMarkNames); ++m)
+      if (s.marks[i] & (1u << m)) f["marks"].push_back(kMarkNames[m]);
+    j["slowest"].push_back(f);
+  }
+  // Frames that did a marked kind of work against the frames that did not.
+  for (size_t m = 0; m < std::size(kMarkNames); ++m) {
+    std::vector<float> with, without;
+    for (size_t i = 0; i < s.frame.size(); ++i) {
+      if (s.clock[i] < kWarmUpSeconds) continue;
+      (s.marks[i] & (1u << m) ? with : without).push_back(s.frame[i]);
+    }
+    nlohmann::json mj = pcts(with, true);
+    mj["frames"] = with.size();
+    mj["others_p99"] = round3(percentile(without, 99));
+    if (!with.empty()) j["marked"][kMarkNames[m]] = mj;
+  }
   j["entities"] = static_cast<long>(peak("entities"));
   j["bodies"] = static_cast<long>(peak("bodies"));
   for (auto& [k, v] : s.peaks)
     if (k != "entities" && k != "bodies") j["peak"][k] = v;
   j["rss_mb"] = round3(rssMb());
+  j["rss_peak_mb"] = round3(statusMb("VmHWM:"));
+  j["first_frame_unix_ms"] = round3(s.firstFrameUnixMs);
+  j["first_frame_ms"] = round3(s.frame.empty() ? 0 : s.frame.front());
   return j.dump(2);
 }
 

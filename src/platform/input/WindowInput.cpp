@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
@@ -17,9 +18,27 @@ void toggleFullscreen() {
   SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+// While the window is minimised nothing runs: the clock stands, sound pauses,
+// and we wait for the window to come back.
+void waitWhileMinimised() {
+  SDL_Window* w = gfx::window();
+  if (!w || !(SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED)) return;
+  Audio::setPaused(true);
+  SDL_Event ev;
+  while (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) {
+    if (SDL_WaitEventTimeout(&ev, 200) && ev.type == SDL_QUIT) {
+      Engine::get().quit(0);
+      break;
+    }
+  }
+  Audio::setPaused(false);
+  Engine::get().resetClock();
+}
+
 }  // namespace
 
 void pumpWindowEvents() {
+  waitWhileMinimised();
   int ww = 0, wh = 0, dw = 0, dh = 0;
   if (gfx::window()) SDL_GetWindowSize(gfx::window(), &ww, &wh);
   gfx::outputSize(dw, dh);
@@ -31,7 +50,11 @@ void pumpWindowEvents() {
     switch (ev.type) {
       case SDL_QUIT: Engine::get().quit(0); break;
       case SDL_KEYDOWN:
-        if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) toggleFullscreen();
+        if (ev.key.repeat) break;
+        if (ev.key.keysym.sym == SDLK_F11) toggleFullscreen();
+        if (ev.key.keysym.sym == SDLK_F3) Input::keyDown(Input::Key::F3);
+        if (ev.key.keysym.sym == SDLK_ESCAPE) Input::keyDown(Input::Key::Escape);
+        if (ev.key.keysym.sym == SDLK_m) Input::keyDown(Input::Key::M);
         break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

@@ -98,6 +98,8 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const HttpO
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  // The system's certificates stay trusted through the CA folder (/etc/ssl/certs on
+  // Debian); caFile replaces only the bundle file, so it adds to them.
   if (!o.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, o.caFile.c_str());
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, millis(o.connectTimeoutSeconds));
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, millis(o.timeoutSeconds));
@@ -192,6 +194,14 @@ void HttpClient::poll() {
 
   int running = 0;
   if (!active_.empty()) curl_multi_perform(multiOf(multi_), &running);
+  // A fixed-step run (headless, unpaced) simulates each frame's length instead of
+  // living it. Give the network up to that length per frame, so that N frames
+  // leave transfers about the time N real frames would.
+  const double frameSeconds = Engine::get().options().fixedDt;
+  if (running > 0 && frameSeconds > 0) {
+    curl_multi_poll(multiOf(multi_), nullptr, 0, static_cast<int>(std::ceil(frameSeconds * 1000)), nullptr);
+    curl_multi_perform(multiOf(multi_), &running);
+  }
   int left = 0;
   while (CURLMsg* m = curl_multi_info_read(multiOf(multi_), &left)) {
     if (m->msg != CURLMSG_DONE) continue;

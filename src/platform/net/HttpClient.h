@@ -5,10 +5,13 @@
 // later one, on the main thread.
 //
 //   auto req = vt::net::HttpClient::get().Get("https://example.test/doc.json", options);
-//   co_await vt::WaitUntil{[req] { return req->isDone(); }};
+//   vt::WaitUntil done{[req] { return req->isDone(); }};  // named: see Sequence.h
+//   co_await done;
 //   if (req->succeeded()) use(req->text()); else Log::error(req->error());
 //
 // Only https is spoken (redirects too); peer and host verification stay on.
+// In fixed-step runs (Engine options fixedDt > 0) a frame with transfers
+// running waits for network activity up to that step, never longer.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -76,7 +79,8 @@ class HttpClient : public EngineSystem {
   // later frame like a transfer.
   std::shared_ptr<HttpRequest> GetFile(const std::string& path, const HttpOptions& options = {});
 
-  // Drives the transfers and completes finished requests. Never blocks.
+  // Drives the transfers and completes finished requests. Never blocks (beyond
+  // the fixed step of a fixed-step run).
   void poll();
   // Requests still running.
   size_t pending() const { return active_.size(); }

@@ -17,6 +17,9 @@ void BoxCollider2D::setSize(Vec2 s) {
 void BoxCollider2D::pieces(std::vector<Piece>& out) const {
   const Vec2 o = offset(), h{std::fabs(size_.x) * 0.5f, std::fabs(size_.y) * 0.5f};
   Piece p;
+  p.box = true;
+  p.center = o;
+  p.half = h;
   p.points = {{o.x - h.x, o.y - h.y}, {o.x + h.x, o.y - h.y}, {o.x + h.x, o.y + h.y}, {o.x - h.x, o.y + h.y}};
   out.push_back(std::move(p));
 }

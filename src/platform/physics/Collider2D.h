@@ -47,12 +47,15 @@ class Collider2D : public Component {
   void OnDestroy() override;
 
   // A piece of the shape in the collider's own space (before the entity's
-  // transform): a circle, or a convex polygon of at most 8 corners.
+  // transform): a circle, or a convex polygon of at most 8 corners (for a
+  // rectangle, also its centre and half size).
   struct Piece {
     bool circle = false;
     Vec2 center{};
     float radius = 0;
     std::vector<Vec2> points;
+    bool box = false;
+    Vec2 half{};
   };
   virtual void pieces(std::vector<Piece>& out) const = 0;
 

@@ -177,6 +177,7 @@ void ParticleSystem::simulate(float dt) {
   std::vector<Handle> hits;
   Entity& self = entity();
   const auto notMine = [&self](Collider2D& c) { return &c.entity() != &self && !self.isAncestorOf(&c.entity()); };
+  if (collision) detail::PhysicsWorld::get().flush();
   size_t kept = 0;
   for (size_t i = 0; i < particles_.size(); ++i) {
     Particle p = particles_[i];

@@ -23,7 +23,10 @@ Collider2D* Physics2D::OverlapPoint(Vec2 point) {
 
 std::vector<Collider2D*> Physics2D::OverlapPointAll(Vec2 point) { return pw().overlapPoint(point); }
 
-Physics2D::Hit Physics2D::Linecast(Vec2 a, Vec2 b) { return pw().linecast(a, b, {}); }
+Physics2D::Hit Physics2D::Linecast(Vec2 a, Vec2 b) {
+  pw().flush();
+  return pw().linecast(a, b, {});
+}
 
 int Physics2D::bodyCount() { return pw().bodyCount(); }
 

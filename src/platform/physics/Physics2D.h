@@ -39,7 +39,8 @@ class Physics2D {
   static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
   static bool GetIgnoreLayerCollision(int layerA, int layerB);
 
-  // Runs one fixed step now, with its contact reactions (tools and tests).
+  // Runs one fixed step now, with its contact reactions (tools and tests);
+  // with dt 0 it only builds pending collider and joint changes.
   static void Simulate(float dt = 0.02f);
 };
 

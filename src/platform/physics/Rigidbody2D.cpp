@@ -36,7 +36,7 @@ VT_REGISTER(Rigidbody2D) {
 
 namespace {
 detail::PhysicsWorld& pw() { return detail::PhysicsWorld::get(); }
-b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+using detail::toB2;
 }  // namespace
 
 Rigidbody2D::~Rigidbody2D() {

@@ -12,32 +12,141 @@
 namespace vt::gfx {
 namespace {
 
+constexpr int kPageSize = 1024;
+constexpr int kMaxPages = 8;
+constexpr int kMaxAtlasSide = 256;
+constexpr int kPad = 2;
+// Shared pages for text: up to this size, in shelves of heights rounded up to 8.
+constexpr int kMaxSharedPages = 4;
+constexpr int kMaxSharedW = kPageSize - 2 * kPad, kMaxSharedH = 256;
+// Quads at least this large (pixels) are worth a batch of their own to skip
+// blending or filtering; smaller ones stay in the batch of their texture.
+constexpr float kBigQuadPx = 16384;
+// How many batches back a quad may move to join one of its texture.
+constexpr size_t kLookBack = 16;
+
+struct Box {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  void add(const Box& o) {
+    x0 = std::min(x0, o.x0), y0 = std::min(y0, o.y0), x1 = std::max(x1, o.x1), y1 = std::max(y1, o.y1);
+  }
+};
+
+// A quad waiting for the frame to be drawn.
+struct Pending {
+  SDL_Texture* tex;
+  SDL_Vertex v[4];
+  Box box;        // on the window, inside its clip
+  float area;     // pixels covered
+  int clip;       // index into State::clips, -1: none
+  bool opaque;    // opaque texels under an opaque colour: blending changes nothing
+  bool nearest;   // texel for pixel on whole pixels: filtering changes nothing
+  bool covers;    // opaque and over every pixel of the window
+};
+
+struct BatchKey {
+  SDL_Texture* tex;
+  int clip;
+  bool opaque, nearest;
+  bool operator==(const BatchKey&) const = default;
+};
+
+struct Batch {
+  BatchKey key;
+  Box box;
+  std::vector<uint32_t> items;
+};
+
+struct SharedPage {
+  SDL_Texture* tex = nullptr;
+  struct Span {
+    int x, w;
+  };
+  struct Shelf {
+    int y, h;
+    std::vector<Span> free;
+  };
+  std::vector<Shelf> shelves;
+  int nextY = 0;
+};
+
 struct State {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_BlendMode premultiplied{};
   TexturePtr white;
   uint64_t generation = 1;  // raised when the renderer goes away
-  // The batch being built: quads of one texture.
-  SDL_Texture* batchTex = nullptr;
+  bool hidden = false;
+  bool plain = false;
   // Atlas pages, filled shelf by shelf.
   struct Page {
     SDL_Texture* tex = nullptr;
     int x = 0, y = 0, shelfH = 0;
   };
   std::vector<Page> pages;
+  std::vector<SharedPage> shared;
+  // The frame being asked for.
+  std::vector<Pending> pending;
+  int outW = 0, outH = 0;  // the window's pixels, read with the frame's first quad
+  std::vector<SDL_Rect> clips;
+  int clip = -1;
+  bool clearAsked = false;
+  SDL_Color clearColor{0, 0, 0, 255};
+  // Freed while quads of this frame may still use them.
+  std::vector<SDL_Texture*> destroyLater;
+  struct Room {
+    int page, shelf, x, w;
+  };
+  std::vector<Room> freeLater;
+  // Reused from frame to frame.
+  std::vector<Batch> batches;
+  size_t batchCount = 0;
   std::vector<SDL_Vertex> verts;
   std::vector<int> indices;
+  FrameCounters counters, last;
 };
 State& st() {
   static State s;
   return s;
 }
 
+Uint8 byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+bool allOpaque(int w, int h, const uint32_t* argb) {
+  const size_t n = static_cast<size_t>(w) * h;
+  for (size_t i = 0; i < n; ++i)
+    if ((argb[i] >> 24) != 0xffu) return false;
+  return true;
+}
+
+void giveBack(SharedPage& p, int shelf, int x, int w) {
+  auto& spans = p.shelves[shelf].free;
+  auto it = std::lower_bound(spans.begin(), spans.end(), x, [](const SharedPage::Span& s, int v) { return s.x < v; });
+  it = spans.insert(it, {x, w});
+  if (it + 1 != spans.end() && it->x + it->w == (it + 1)->x) {  // join the next
+    it->w += (it + 1)->w;
+    spans.erase(it + 1);
+  }
+  if (it != spans.begin() && (it - 1)->x + (it - 1)->w == it->x) {  // join the previous
+    (it - 1)->w += it->w;
+    spans.erase(it);
+  }
+}
+
 }  // namespace
 
 Texture::~Texture() {
-  if (owned && tex && generation == st().generation && st().renderer) SDL_DestroyTexture(tex);
+  State& s = st();
+  if (generation != s.generation || !s.renderer) return;
+  // Quads of the frame being asked for may still use it: then it goes once they are queued.
+  if (sharedPage >= 0) {
+    if (s.pending.empty()) giveBack(s.shared[static_cast<size_t>(sharedPage)], sharedShelf, sharedX, sharedW);
+    else s.freeLater.push_back({sharedPage, sharedShelf, sharedX, sharedW});
+  } else if (owned && tex) {
+    if (s.pending.empty()) SDL_DestroyTexture(tex);
+    else s.destroyLater.push_back(tex);
+  }
 }
 
 bool open(const WindowOptions& o, std::string& error) {
@@ -69,6 +178,7 @@ bool open(const WindowOptions& o, std::string& error) {
     s.window = nullptr;
     return false;
   }
+  s.hidden = o.hidden;
   s.premultiplied = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                                SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
                                                SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
@@ -79,25 +189,43 @@ bool open(const WindowOptions& o, std::string& error) {
     float cu = (s.white->u0 + s.white->u1) / 2, cv = (s.white->v0 + s.white->v1) / 2;
     s.white->u0 = s.white->u1 = cu;
     s.white->v0 = s.white->v1 = cv;
+    s.white->opaque = true;
   }
   return true;
 }
 
+void closeFonts();
+
 void close() {
+  closeFonts();
   State& s = st();
+  s.pending.clear();
+  s.clips.clear();
+  s.clip = -1;
+  s.clearAsked = false;
   s.white.reset();
-  for (auto& p : s.pages)
-    if (s.renderer) SDL_DestroyTexture(p.tex);
+  if (s.renderer) {
+    for (SDL_Texture* t : s.destroyLater) SDL_DestroyTexture(t);
+    for (auto& p : s.pages) SDL_DestroyTexture(p.tex);
+    for (auto& p : s.shared) SDL_DestroyTexture(p.tex);
+  }
+  s.destroyLater.clear();
+  s.freeLater.clear();
   s.pages.clear();
+  s.shared.clear();
   s.verts.clear();
   s.indices.clear();
-  s.batchTex = nullptr;
   if (s.renderer) SDL_DestroyRenderer(s.renderer);
   if (s.window) SDL_DestroyWindow(s.window);
   s.renderer = nullptr;
   s.window = nullptr;
   ++s.generation;
+#if !defined(__SANITIZE_ADDRESS__)
+  // Sanitizer builds keep the video driver loaded, so leaks inside the system's
+  // GL driver stay attributable to it (tests/sanitizer/lsan.supp) and ours stand out.
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+#endif
 }
 
 bool isOpen() { return st().renderer != nullptr; }
@@ -123,15 +251,9 @@ TexturePtr createTexture(int w, int h, const uint32_t* argb) {
   tex->w = w;
   tex->h = h;
   tex->generation = s.generation;
+  tex->opaque = allOpaque(w, h, argb);  // the edges clamp: every sample is one of these texels
   return tex;
 }
-
-namespace {
-constexpr int kPageSize = 1024;
-constexpr int kMaxPages = 8;
-constexpr int kMaxAtlasSide = 256;
-constexpr int kPad = 2;
-}  // namespace
 
 TexturePtr createAtlasTexture(int w, int h, const uint32_t* argb) {
   State& s = st();
@@ -178,65 +300,317 @@ TexturePtr createAtlasTexture(int w, int h, const uint32_t* argb) {
   return tex;
 }
 
+TexturePtr createSharedTexture(int w, int h, const uint32_t* argb) {
+  State& s = st();
+  if (!s.renderer || w <= 0 || h <= 0) return nullptr;
+  if (w > kMaxSharedW || h > kMaxSharedH) return createTexture(w, h, argb);
+  const int ew = w + 2 * kPad, eh = h + 2 * kPad;
+  const int shelfH = (eh + 7) / 8 * 8;
+  int pi = -1, si = -1, x = 0;
+  auto takeFrom = [&](SharedPage& p, int shelf) {
+    auto& spans = p.shelves[shelf].free;
+    for (size_t k = 0; k < spans.size(); ++k) {
+      if (spans[k].w < ew) continue;
+      x = spans[k].x;
+      spans[k].x += ew;
+      spans[k].w -= ew;
+      if (spans[k].w == 0) spans.erase(spans.begin() + static_cast<long>(k));
+      return true;
+    }
+    return false;
+  };
+  for (size_t p = 0; p < s.shared.size() && pi < 0; ++p) {
+    SharedPage& page = s.shared[p];
+    for (size_t k = 0; k < page.shelves.size(); ++k) {  // a shelf of about this height with room
+      const int sh = page.shelves[k].h;
+      if (sh >= shelfH && sh <= shelfH + shelfH / 2 && takeFrom(page, static_cast<int>(k))) {
+        pi = static_cast<int>(p), si = static_cast<int>(k);
+        break;
+      }
+    }
+    if (pi < 0 && page.nextY + shelfH <= kPageSize) {  // a new shelf
+      page.shelves.push_back({page.nextY, shelfH, {{0, kPageSize}}});
+      page.nextY += shelfH;
+      si = static_cast<int>(page.shelves.size()) - 1;
+      takeFrom(page, si);
+      pi = static_cast<int>(p);
+    }
+  }
+  if (pi < 0) {
+    if (static_cast<int>(s.shared.size()) >= kMaxSharedPages) return createTexture(w, h, argb);
+    SDL_Texture* t = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
+    if (!t) return createTexture(w, h, argb);
+    std::vector<uint32_t> clear(static_cast<size_t>(kPageSize) * kPageSize, 0);
+    SDL_UpdateTexture(t, nullptr, clear.data(), kPageSize * 4);
+    SDL_SetTextureBlendMode(t, s.premultiplied);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    s.shared.push_back({});
+    SharedPage& page = s.shared.back();
+    page.tex = t;
+    page.shelves.push_back({0, shelfH, {{0, kPageSize}}});
+    page.nextY = shelfH;
+    pi = static_cast<int>(s.shared.size()) - 1;
+    si = 0;
+    takeFrom(page, 0);
+  }
+  SharedPage& page = s.shared[static_cast<size_t>(pi)];
+  const int y = page.shelves[static_cast<size_t>(si)].y;
+  // The picture with its edge texels repeated into the padding: filtering at its
+  // edges reads what a clamped texture of its own would.
+  std::vector<uint32_t> block(static_cast<size_t>(ew) * eh);
+  for (int by = 0; by < eh; ++by) {
+    const int sy = std::clamp(by - kPad, 0, h - 1);
+    for (int bx = 0; bx < ew; ++bx)
+      block[static_cast<size_t>(by) * ew + bx] = argb[static_cast<size_t>(sy) * w + std::clamp(bx - kPad, 0, w - 1)];
+  }
+  SDL_Rect r{x, y, ew, eh};
+  SDL_UpdateTexture(page.tex, &r, block.data(), ew * 4);
+  auto tex = std::make_shared<Texture>();
+  tex->tex = page.tex;
+  tex->w = w;
+  tex->h = h;
+  tex->generation = s.generation;
+  tex->owned = false;
+  tex->opaque = allOpaque(w, h, argb);
+  tex->u0 = float(x + kPad) / kPageSize;
+  tex->v0 = float(y + kPad) / kPageSize;
+  tex->u1 = float(x + kPad + w) / kPageSize;
+  tex->v1 = float(y + kPad + h) / kPageSize;
+  tex->sharedPage = pi;
+  tex->sharedShelf = si;
+  tex->sharedX = x;
+  tex->sharedW = ew;
+  return tex;
+}
+
 const Texture* white() { return st().white.get(); }
 
-void flush() {
-  State& s = st();
-  if (s.batchTex && !s.indices.empty())
-    SDL_RenderGeometry(s.renderer, s.batchTex, s.verts.data(), static_cast<int>(s.verts.size()),
-                       s.indices.data(), static_cast<int>(s.indices.size()));
-  s.verts.clear();
-  s.indices.clear();
-  s.batchTex = nullptr;
-}
+void setPlainDrawing(bool on) { st().plain = on; }
+bool plainDrawing() { return st().plain; }
+FrameCounters lastFrameCounters() { return st().last; }
+size_t sharedPageCount() { return st().shared.size(); }
 
 void clear(Color c) {
   State& s = st();
   if (!s.renderer) return;
-  flush();
-  auto b = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-  SDL_SetRenderDrawColor(s.renderer, b(c.r), b(c.g), b(c.b), 255);
-  SDL_RenderClear(s.renderer);
+  // What was asked before is painted over.
+  s.pending.clear();
+  s.clearAsked = true;
+  s.clearColor = {byte(c.r), byte(c.g), byte(c.b), 255};
 }
+
+namespace {
+
+// Whether the quad (convex, corners in order) holds the point.
+bool holds(const SDL_Vertex v[4], float x, float y) {
+  int pos = 0, neg = 0;
+  for (int i = 0; i < 4; ++i) {
+    const SDL_FPoint a = v[i].position, b = v[(i + 1) % 4].position;
+    const float cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    if (cross > 0) ++pos;
+    else if (cross < 0) ++neg;
+    else return false;
+  }
+  return pos == 0 || neg == 0;
+}
+
+// Drawn texel for pixel: an upright rectangle on whole pixels whose sides span
+// as many texels as pixels, from texel edges.
+bool texelForPixel(const SDL_Vertex v[4], SDL_Texture* tex) {
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  auto whole = [](float f) { return std::fabs(f - std::round(f)) < 0.01f; };
+  for (int i = 0; i < 4; ++i) {
+    const SDL_Vertex& a = v[i];
+    const SDL_Vertex& b = v[(i + 1) % 4];
+    if (!whole(a.position.x) || !whole(a.position.y) || !whole(a.tex_coord.x * tw) || !whole(a.tex_coord.y * th))
+      return false;
+    const float dx = b.position.x - a.position.x, dy = b.position.y - a.position.y;
+    const float du = (b.tex_coord.x - a.tex_coord.x) * tw, dv = (b.tex_coord.y - a.tex_coord.y) * th;
+    if (dx != 0 && dy != 0) return false;  // not upright
+    // Along the side, pixels and texels advance alike on one axis each, x with u and y with v.
+    if (std::fabs(std::fabs(dx) - std::fabs(du)) > 0.01f || std::fabs(std::fabs(dy) - std::fabs(dv)) > 0.01f)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void quad(const Texture* t, const Vec2 p[4], const Vec2 uv[4], Color c) {
   State& s = st();
   if (!s.renderer || !t || !t->tex) return;
   if (c.a <= 0.0f) return;
-  if (t->tex != s.batchTex) {
-    flush();
-    s.batchTex = t->tex;
-  }
-  auto b = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
   const float a = std::clamp(c.a, 0.0f, 1.0f);
-  SDL_Color col{b(c.r * a), b(c.g * a), b(c.b * a), b(a)};  // premultiplied, like the texture
-  int base = static_cast<int>(s.verts.size());
+  SDL_Color col{byte(c.r * a), byte(c.g * a), byte(c.b * a), byte(a)};  // premultiplied, like the texture
+  Pending q;
+  q.tex = t->tex;
+  q.clip = s.clip;
   const float du = t->u1 - t->u0, dv = t->v1 - t->v0;
-  for (int i = 0; i < 4; ++i)
-    s.verts.push_back(SDL_Vertex{{p[i].x, p[i].y}, col, {t->u0 + uv[i].x * du, t->v0 + uv[i].y * dv}});
-  for (int i : {0, 1, 2, 0, 2, 3}) s.indices.push_back(base + i);
+  Box b{p[0].x, p[0].y, p[0].x, p[0].y};
+  float area2 = 0;
+  for (int i = 0; i < 4; ++i) {
+    q.v[i] = SDL_Vertex{{p[i].x, p[i].y}, col, {t->u0 + uv[i].x * du, t->v0 + uv[i].y * dv}};
+    b.add({p[i].x, p[i].y, p[i].x, p[i].y});
+    const Vec2 n = p[(i + 1) % 4];
+    area2 += p[i].x * n.y - n.x * p[i].y;
+  }
+  if (s.pending.empty()) outputSize(s.outW, s.outH);
+  const int ow = s.outW, oh = s.outH;
+  Box window{0, 0, float(ow), float(oh)};
+  if (q.clip >= 0) {
+    const SDL_Rect& r = s.clips[static_cast<size_t>(q.clip)];
+    window = {std::max(0.0f, float(r.x)), std::max(0.0f, float(r.y)), std::min(float(ow), float(r.x + r.w)),
+              std::min(float(oh), float(r.y + r.h))};
+  }
+  const float full = (b.x1 - b.x0) * (b.y1 - b.y0);
+  q.box = {std::max(b.x0, window.x0), std::max(b.y0, window.y0), std::min(b.x1, window.x1), std::min(b.y1, window.y1)};
+  const float shown = std::max(0.0f, q.box.x1 - q.box.x0) * std::max(0.0f, q.box.y1 - q.box.y0);
+  q.area = full > 0 ? std::fabs(area2) / 2 * (shown / full) : 0;
+  q.opaque = t->opaque && col.a == 255;
+  q.nearest = q.area >= kBigQuadPx && texelForPixel(q.v, t->tex);
+  const bool unclipped = q.clip < 0 || (window.x0 <= 0 && window.y0 <= 0 && window.x1 >= ow && window.y1 >= oh);
+  q.covers = q.opaque && unclipped && holds(q.v, 0.5f, 0.5f) && holds(q.v, ow - 0.5f, 0.5f) &&
+             holds(q.v, ow - 0.5f, oh - 0.5f) && holds(q.v, 0.5f, oh - 0.5f);
+  s.pending.push_back(q);
 }
 
 void setClip(int x, int y, int w, int h) {
-  flush();
-  if (w <= 0 || h <= 0) {
-    SDL_Rect r{x, y, 0, 0};
-    SDL_RenderSetClipRect(st().renderer, &r);
-    return;
-  }
-  SDL_Rect r{x, y, w, h};
-  SDL_RenderSetClipRect(st().renderer, &r);
+  State& s = st();
+  s.clips.push_back(SDL_Rect{x, y, std::max(0, w), std::max(0, h)});
+  s.clip = static_cast<int>(s.clips.size()) - 1;
 }
 
-void clearClip() {
-  flush();
-  SDL_RenderSetClipRect(st().renderer, nullptr);
+void clearClip() { st().clip = -1; }
+
+namespace {
+
+void submit() {
+  State& s = st();
+  FrameCounters& fc = s.counters;
+  if (!s.renderer) return;
+  const size_t n = s.pending.size();
+  fc.quads += static_cast<int>(n);
+  // Everything under the last quad that hides the whole window is left out.
+  size_t first = 0;
+  bool clearIt = s.clearAsked;
+  if (!s.plain)
+    for (size_t i = n; i-- > 0;)
+      if (s.pending[i].covers) {
+        first = i;
+        clearIt = false;
+        fc.hidden += static_cast<int>(i);
+        break;
+      }
+  if (clearIt) {
+    SDL_RenderSetClipRect(s.renderer, nullptr);
+    SDL_SetRenderDrawColor(s.renderer, s.clearColor.r, s.clearColor.g, s.clearColor.b, 255);
+    SDL_RenderClear(s.renderer);
+    fc.cleared = 1;
+  }
+  s.clearAsked = false;
+
+  // Batches: a quad joins the latest batch of its kind unless it overlaps a
+  // batch drawn after that one (then the order would show).
+  s.batchCount = 0;
+  auto overlapsBatch = [&](const Batch& bt, const Pending& q) {
+    if (!bt.box.overlaps(q.box)) return false;
+    if (bt.items.size() > 16) return true;
+    for (uint32_t k : bt.items)
+      if (s.pending[k].box.overlaps(q.box)) return true;
+    return false;
+  };
+  for (size_t i = first; i < n; ++i) {
+    const Pending& q = s.pending[i];
+    if (!s.plain && (q.box.x1 <= q.box.x0 || q.box.y1 <= q.box.y0)) {
+      ++fc.culled;
+      continue;
+    }
+    const bool big = !s.plain && q.area >= kBigQuadPx;
+    const BatchKey key{q.tex, q.clip, big && q.opaque, big && q.nearest};
+    Batch* into = nullptr;
+    for (size_t b = s.batchCount; b-- > 0;) {
+      Batch& bt = s.batches[b];
+      if (bt.key == key) {
+        into = &bt;
+        break;
+      }
+      if (s.plain || s.batchCount - b >= kLookBack || overlapsBatch(bt, q)) break;
+    }
+    if (!into) {
+      if (s.batchCount == s.batches.size()) s.batches.emplace_back();
+      into = &s.batches[s.batchCount++];
+      into->key = key;
+      into->box = q.box;
+      into->items.clear();
+    } else {
+      into->box.add(q.box);
+    }
+    into->items.push_back(static_cast<uint32_t>(i));
+    (key.opaque ? fc.opaquePx : fc.blendedPx) += q.area;
+  }
+
+  int clip = -2;
+  for (size_t b = 0; b < s.batchCount; ++b) {
+    const Batch& bt = s.batches[b];
+    if (bt.key.clip != clip) {
+      clip = bt.key.clip;
+      if (clip < 0) SDL_RenderSetClipRect(s.renderer, nullptr);
+      else SDL_RenderSetClipRect(s.renderer, &s.clips[static_cast<size_t>(clip)]);
+    }
+    // Texture state is read when SDL draws: draw what is queued before changing it.
+    SDL_BlendMode blend{};
+    SDL_GetTextureBlendMode(bt.key.tex, &blend);
+    const SDL_BlendMode wantBlend = bt.key.opaque ? SDL_BLENDMODE_NONE : s.premultiplied;
+    SDL_ScaleMode scale{};
+    SDL_GetTextureScaleMode(bt.key.tex, &scale);
+    const SDL_ScaleMode wantScale = bt.key.nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+    if (blend != wantBlend || scale != wantScale) {
+      SDL_RenderFlush(s.renderer);
+      if (blend != wantBlend) SDL_SetTextureBlendMode(bt.key.tex, wantBlend);
+      if (scale != wantScale) SDL_SetTextureScaleMode(bt.key.tex, wantScale);
+    }
+    s.verts.clear();
+    s.indices.clear();
+    for (uint32_t k : bt.items) {
+      const int base = static_cast<int>(s.verts.size());
+      s.verts.insert(s.verts.end(), s.pending[k].v, s.pending[k].v + 4);
+      for (int i : {0, 1, 2, 0, 2, 3}) s.indices.push_back(base + i);
+    }
+    SDL_RenderGeometry(s.renderer, bt.key.tex, s.verts.data(), static_cast<int>(s.verts.size()), s.indices.data(),
+                       static_cast<int>(s.indices.size()));
+    ++fc.batches;
+  }
+  if (clip >= 0) SDL_RenderSetClipRect(s.renderer, nullptr);
+  s.pending.clear();
+  s.clips.clear();
+  s.clip = -1;
+  // What was freed during the frame can go now that its quads are queued.
+  if (!s.destroyLater.empty() || !s.freeLater.empty()) {
+    SDL_RenderFlush(s.renderer);
+    for (SDL_Texture* t : s.destroyLater) SDL_DestroyTexture(t);
+    s.destroyLater.clear();
+    for (const State::Room& r : s.freeLater)
+      if (r.page < static_cast<int>(s.shared.size())) giveBack(s.shared[static_cast<size_t>(r.page)], r.shelf, r.x, r.w);
+    s.freeLater.clear();
+  }
 }
+
+// The frame is complete: its counters become the last frame's.
+void endFrame() {
+  State& s = st();
+  s.last = s.counters;
+  s.counters = {};
+}
+
+}  // namespace
+
+void flush() { submit(); }
 
 bool readPixels(int& w, int& h, std::vector<uint8_t>& rgba) {
   State& s = st();
   if (!s.renderer) return false;
-  flush();
+  submit();
   outputSize(w, h);
   rgba.resize(static_cast<size_t>(w) * h * 4);
   return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), w * 4) == 0;
@@ -245,14 +619,16 @@ bool readPixels(int& w, int& h, std::vector<uint8_t>& rgba) {
 void present() {
   State& s = st();
   if (!s.renderer) return;
-  flush();
+  submit();
   SDL_RenderPresent(s.renderer);
+  endFrame();
+  if (s.hidden) finish();
 }
 
 void finish() {
   State& s = st();
   if (!s.renderer) return;
-  flush();
+  submit();
   SDL_RenderFlush(s.renderer);
   using Fn = void (*)();
   static Fn glFinishFn = reinterpret_cast<Fn>(SDL_GL_GetProcAddress("glFinish"));
@@ -323,6 +699,7 @@ struct Fonts {
   bool inited = false;
   std::string file[2];
   std::map<std::pair<int, bool>, TTF_Font*> open;
+  ~Fonts();  // fonts still open at exit (a renderer that was never closed) are closed
 };
 Fonts& fonts() {
   static Fonts f;
@@ -351,6 +728,22 @@ std::string findFont(bool bold) {
   FcConfigDestroy(cfg);
   return out;
 }
+
+}  // namespace
+
+// Fonts are opened for the renderer in use and closed with it.
+void closeFonts() {
+  Fonts& f = fonts();
+  for (auto& [key, ft] : f.open)
+    if (ft) TTF_CloseFont(ft);
+  f.open.clear();
+  f.inited = false;
+  if (TTF_WasInit()) TTF_Quit();
+}
+
+namespace {
+
+Fonts::~Fonts() { closeFonts(); }
 
 TTF_Font* font(int size, bool bold) {
   Fonts& f = fonts();

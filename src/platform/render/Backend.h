@@ -3,6 +3,13 @@
 // GL renderer, textures holding premultiplied pixels, batched textured quads in
 // window pixels, clipping, and reading the frame back. Internal to the platform
 // layer; game code never includes it.
+//
+// Quads are kept until the frame is read back or presented, then drawn with as
+// little work for the rasteriser as gives the same picture: what lies under the
+// last opaque quad covering the whole window is left out (the clear too), quads
+// off the window or their clip are dropped, large opaque quads are drawn without
+// blending and those drawn texel for pixel without filtering, and quads that do
+// not overlap are drawn out of order so that quads of one texture share a batch.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +32,10 @@ struct Texture {
   // The part of tex holding the picture (a texture may be a region of a shared atlas page).
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   bool owned = true;
+  // Every sample taken inside the picture is fully opaque.
+  bool opaque = false;
+  // The room on a shared page that is given back with the texture (-1: none).
+  int sharedPage = -1, sharedShelf = -1, sharedX = 0, sharedW = 0;
   Texture() = default;
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -55,6 +66,9 @@ TexturePtr createTexture(int w, int h, const uint32_t* argb);
 // The same, placed on a shared atlas page when it is small, so that quads of
 // different pictures draw in one batch. Regions are not reused while the renderer lives.
 TexturePtr createAtlasTexture(int w, int h, const uint32_t* argb);
+// The same, on a shared page whose room is reused once the texture is freed
+// (text that changes); sampled at its edges as a texture of its own would be.
+TexturePtr createSharedTexture(int w, int h, const uint32_t* argb);
 // A 1x1 white texture for plain rectangles.
 const Texture* white();
 
@@ -68,9 +82,28 @@ void clearClip();
 void flush();
 // Reads the current frame as RGBA bytes (before present).
 bool readPixels(int& w, int& h, std::vector<uint8_t>& rgba);
+// Shows the frame. With the window hidden (offscreen) nothing shows it, so
+// this waits until it is drawn, as showing it would.
 void present();
 // Waits until the GPU has drawn everything asked of it (benchmarks).
 void finish();
+
+// What the last frame asked of the rasteriser (benchmarks and tests).
+struct FrameCounters {
+  int quads = 0;        // quads asked for
+  int hidden = 0;       // left out under an opaque quad covering the window
+  int culled = 0;       // off the window or their clip
+  int batches = 0;      // draw calls
+  int cleared = 0;      // 1 when the window was cleared
+  double blendedPx = 0, opaquePx = 0;  // pixels drawn with and without blending
+};
+FrameCounters lastFrameCounters();
+// Shared pages made so far (tests of reuse).
+size_t sharedPageCount();
+// Draws every quad as asked, in order, blended and filtered (tests compare the
+// two ways; benchmarks measure the difference).
+void setPlainDrawing(bool on);
+bool plainDrawing();
 
 // SVG documents rasterised by librsvg.
 struct SvgDoc;

@@ -6,9 +6,11 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 #include "platform/core/App.h"
 #include "platform/core/Draw.h"
+#include "platform/core/Engine.h"
 #include "platform/render/Backend.h"
 #include "platform/render/Outline.h"
 
@@ -25,8 +27,12 @@ struct SpriteAsset {
   struct Cached {
     gfx::TexturePtr tex;
     uint64_t lastUse = 0;
+    long frame = -1;  // the engine frame that last asked for it
   };
-  mutable std::map<std::pair<int, int>, Cached> textures;
+  // Keys: size buckets, or (with exact) whole pixel sizes.
+  mutable std::map<std::tuple<int, int, bool>, Cached> textures;
+  // The last size asked for in whole pixels and how many times in a row.
+  mutable int lastW = 0, lastH = 0, repeats = 0;
 };
 
 namespace {
@@ -46,6 +52,11 @@ uint64_t& useClock() {
 }
 constexpr size_t kMaxTexturesPerSprite = 6;
 constexpr int kMaxTextureSide = 4096;
+// A picture drawn at least this large, the first time or at one size for this
+// many frames in a row, is rasterised at exactly that size: drawn texel for pixel, it needs no
+// filtering (and is sharper). Pictures changing size keep to the buckets.
+constexpr float kExactFromPx = 128;
+constexpr int kExactAfterRepeats = 2;
 
 // Reads data-pivot / data-border from the root svg element.
 void readMetadata(const std::string& file, SpriteAsset& a) {
@@ -180,25 +191,41 @@ std::vector<std::vector<Vec2>> Sprite::outline() const {
 const gfx::Texture* Sprite::texture(float w, float h) const {
   if (!asset_ || !gfx::isOpen()) return nullptr;
   SpriteAsset& a = *asset_;
-  auto key = std::make_pair(bucketOf(std::fabs(w)), bucketOf(std::fabs(h)));
+  w = std::fabs(w), h = std::fabs(h);
+  const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
+  if (pw == a.lastW && ph == a.lastH) {
+    a.repeats = std::min(a.repeats + 1, kExactAfterRepeats);
+  } else {
+    a.lastW = pw, a.lastH = ph, a.repeats = 0;
+  }
+  const bool exact = std::max(w, h) >= kExactFromPx && (a.repeats >= kExactAfterRepeats || a.textures.empty()) && pw >= 1 && ph >= 1 &&
+                     pw <= kMaxTextureSide && ph <= kMaxTextureSide;
+  auto key = exact ? std::make_tuple(pw, ph, true) : std::make_tuple(bucketOf(w), bucketOf(h), false);
   ++useClock();
+  const long frame = Engine::get().frameIndex();
   if (auto it = a.textures.find(key); it != a.textures.end() && it->second.tex &&
                                       it->second.tex->generation == gfx::generation()) {
     it->second.lastUse = useClock();
+    it->second.frame = frame;
     return it->second.tex.get();
   }
   if (a.textures.size() >= kMaxTexturesPerSprite) {
-    auto oldest = std::min_element(a.textures.begin(), a.textures.end(),
-                                   [](const auto& x, const auto& y) { return x.second.lastUse < y.second.lastUse; });
-    a.textures.erase(oldest);
+    // Textures handed out during this frame are still to be drawn: only older ones may go
+    // (when every one is in use, the cache grows past its size for this frame).
+    auto oldest = a.textures.end();
+    for (auto it = a.textures.begin(); it != a.textures.end(); ++it)
+      if (it->second.frame != frame && (oldest == a.textures.end() || it->second.lastUse < oldest->second.lastUse))
+        oldest = it;
+    if (oldest != a.textures.end()) a.textures.erase(oldest);
   }
-  int tw = bucketSize(key.first), th = bucketSize(key.second);
+  int tw = exact ? pw : bucketSize(std::get<0>(key)), th = exact ? ph : bucketSize(std::get<1>(key));
   std::vector<uint32_t> px = gfx::rasterize(*a.doc, tw, th);
   auto tex = gfx::createAtlasTexture(tw, th, px.data());
   if (!tex) return nullptr;
   auto& slot = a.textures[key];
   slot.tex = std::move(tex);
   slot.lastUse = useClock();
+  slot.frame = frame;
   return slot.tex.get();
 }
 

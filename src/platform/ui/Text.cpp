@@ -66,7 +66,7 @@ const gfx::Texture* Text::texture(int pixelSize, int wrapWidth) {
   c->generation = gfx::generation();
   gfx::TextPixels px;
   if (gfx::renderText(text, pixelSize, bold, wrapWidth, alignment.h, px) && px.w > 0)
-    c->tex = gfx::createTexture(px.w, px.h, px.argb.data());
+    c->tex = gfx::createSharedTexture(px.w, px.h, px.argb.data());
   ++renders();
   cache_ = std::move(c);
   return cache_->tex.get();

@@ -95,6 +95,11 @@ HttpsServer::HttpsServer() {
       return sink.write(body->data() + offset, n);
     });
   });
+  server_->Get("/moved", [this](const httplib::Request&, httplib::Response& res) {
+    std::lock_guard lock(m_);
+    res.status = 302;
+    res.set_header("Location", location_);
+  });
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("bind");
   server_->set_keep_alive_max_count(1);  // one request per connection: stop() never waits on an idle one
@@ -120,6 +125,11 @@ void HttpsServer::answer(int status, std::string body, bool chunked) {
   status_ = status;
   body_ = std::move(body);
   chunked_ = chunked;
+}
+
+void HttpsServer::redirect(std::string location) {
+  std::lock_guard lock(m_);
+  location_ = std::move(location);
 }
 
 void HttpsServer::stall(bool on) {

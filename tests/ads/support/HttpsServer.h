@@ -27,6 +27,8 @@ class HttpsServer {
 
   // chunked: sent without a length, in pieces.
   void answer(int status, std::string body, bool chunked = false);
+  // Where GET /moved redirects to.
+  void redirect(std::string location);
   // While on, requests get no answer until the server is stopped.
   void stall(bool on);
   int requests() const;
@@ -42,6 +44,7 @@ class HttpsServer {
   std::string body_;
   bool stall_ = false;
   bool chunked_ = false;
+  std::string location_;
   bool stopping_ = false;
   int requests_ = 0;
 };

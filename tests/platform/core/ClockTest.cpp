@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "platform/core/Registry.h"
 #include "platform/core/Sequence.h"
@@ -18,7 +19,18 @@ namespace vt::test {
 class Clocked : public Component {
   VT_COMPONENT(Clocked)
   std::vector<double> pings, steps;
+  bool go = false;
   void Ping() { pings.push_back(Time::time()); }
+  // Conditions owning their captures (each capture must be freed exactly once).
+  Sequence WaitForGo() {
+    auto owned = std::make_shared<int>(7);
+    WaitUntil forGo{[owned, this] { return go && *owned == 7; }};
+    co_await forGo;
+    steps.push_back(Time::time());
+    WaitUntil already{[owned] { return *owned == 7; }};
+    co_await already;  // already true: no wait
+    steps.push_back(Time::time());
+  }
   Sequence ThreeSteps() {
     steps.push_back(Time::time());
     co_await WaitSeconds{0.5f};
@@ -106,6 +118,16 @@ TEST_F(Clock, SequenceWaitsInGameSecondsAndHoldsWhilePaused) {
   Time::setTimeScale(1);
   w.seconds(2.0);
   expectTimes(c->steps, {0.0, 0.5, 1.5}, start);
+}
+
+TEST_F(Clock, WaitUntilHoldsUntilItsConditionAndRunsOnWhenItAlreadyHolds) {
+  c->StartSequence(c->WaitForGo());
+  w.frames(20);
+  EXPECT_TRUE(c->steps.empty());
+  c->go = true;
+  w.frames(2);
+  ASSERT_EQ(c->steps.size(), 2u);
+  EXPECT_DOUBLE_EQ(c->steps[0], c->steps[1]) << "a condition that already holds does not wait";
 }
 
 TEST_F(Clock, SequenceStopsWhenItsEntityIsRemoved) {

@@ -8,6 +8,7 @@
 #include "Probe.h"
 #include "platform/core/Draw.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Stats.h"
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
 #include "platform/core/World.h"
@@ -130,6 +131,7 @@ TEST(Bodies, GravityScaleAndWorldGravity) {
     {"name": "full", "components": [{"type": "Rigidbody2D"}, {"type": "CircleCollider2D"}]},
     {"name": "half", "position": [3, 0], "components": [{"type": "Rigidbody2D", "gravityScale": 0.5}, {"type": "CircleCollider2D"}]})")));
   w.frames(1);
+  EXPECT_EQ(Stats::peak("bodies"), 2) << "the frame statistics count bodies";
   EXPECT_NEAR(body(w, "full")->velocity().y, -9.81f * 0.02f, 1e-4);
   EXPECT_NEAR(body(w, "half")->velocity().y, -9.81f * 0.01f, 1e-4);
   const Vec2 saved = Physics2D::gravity;
@@ -311,6 +313,45 @@ TEST(Bodies, DrawnBetweenStepsByProgressIntoTheNext) {
   Vec2 p;
   float rot;
   EXPECT_FALSE(drawPose(*b, 0.5f, p, rot)) << "moved by code: drawn where it is";
+}
+
+}  // namespace
+
+namespace {
+
+// Positions after two seconds of a small pile with a hinge.
+std::vector<float> pileRun() {
+  std::string entities = R"({"name": "floor", "components": [{"type": "BoxCollider2D", "size": [6, 1]}]})";
+  for (int i = 0; i < 20; ++i) {
+    const char* shape = i % 2 ? R"({"type": "CircleCollider2D", "radius": 0.3})" : R"({"type": "BoxCollider2D", "size": [0.5, 0.4]})";
+    entities += R"(, {"name": "p)" + std::to_string(i) + R"(", "position": [)" + std::to_string((i % 5) * 0.7f - 1.4f) + ", " +
+                std::to_string(1 + (i / 5) * 0.8f) + R"(], "rotation": )" + std::to_string(i * 7) +
+                R"(, "components": [{"type": "Rigidbody2D"}, )" + shape + "]}";
+  }
+  entities += R"(, {"name": "arm", "position": [1, 5], "components": [{"type": "Rigidbody2D"}, {"type": "BoxCollider2D", "size": [1, 0.2]},
+      {"type": "HingeJoint2D", "connectedBody": "/p19", "anchor": [-0.5, 0]}]})";
+  test::TestWorld w;
+  EXPECT_TRUE(w.loadScene(scene(entities))) << w.log();
+  w.seconds(2);
+  std::vector<float> out;
+  World::get().forEachEntity([&](Entity& e) {
+    if (!e.GetComponent<Rigidbody2D>()) return;
+    out.push_back(e.position().x);
+    out.push_back(e.position().y);
+    out.push_back(e.eulerAngles().z);
+  });
+  return out;
+}
+
+TEST(Bodies, ARunRepeatsExactlyWhateverRanBefore) {
+  const std::vector<float> first = pileRun();
+  {
+    // Something else in between, left half-done.
+    test::TestWorld other{0.02};
+    ASSERT_TRUE(other.loadScene(scene(floatingBox("x") + "," + floatingBox("y", 0, "", 0.5f))));
+    other.frames(7);
+  }
+  EXPECT_EQ(pileRun(), first);
 }
 
 }  // namespace

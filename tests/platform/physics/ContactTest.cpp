@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Probe.h"
+#include "platform/core/Draw.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -68,6 +70,7 @@ TEST_F(Contacts, BeginReachesBothSidesOnceAndPersistEveryStep) {
     const bool child = std::string(sc.name) == "collider on a child";
     const std::string other = child ? "shape" : "ball";
     ASSERT_TRUE(until("ground enter " + other)) << w.log();
+    EXPECT_EQ(countOf("ball stay ground"), 0) << "the step a contact begins reports it once, not as a stay too";
     w.frames(1);
     EXPECT_EQ(countOf("ground enter " + other), 1);
     EXPECT_EQ(countOf("ball enter ground"), 1);
@@ -230,6 +233,115 @@ TEST_F(Contacts, IgnoredLayersNeverTouch) {
   EXPECT_NEAR(w.entity("ball")->position().y, 1.0, 0.02);
   EXPECT_EQ(countOf("ground enter ghost"), 0);
   EXPECT_EQ(countOf("ground enter ball"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Contacts, AColliderSwitchedOffInItsReactionHitsOnce) {
+  // A gift flying through three body parts switches its collider off on the first.
+  ASSERT_TRUE(w.loadScene(scene(R"(
+    {"name": "gift", "position": [-3, 0], "components": [{"type": "Rigidbody2D", "bodyType": "kinematic"},
+      {"type": "CircleCollider2D", "radius": 0.3}, {"type": "ContactProbe", "label": "gift", "disableOnEnter": true}]},
+    {"name": "head", "position": [0, 0], "components": [{"type": "Rigidbody2D", "gravityScale": 0},
+      {"type": "BoxCollider2D", "size": [0.5, 0.5]}]},
+    {"name": "chest", "position": [1, 0], "components": [{"type": "Rigidbody2D", "gravityScale": 0},
+      {"type": "BoxCollider2D", "size": [0.5, 0.5]}]},
+    {"name": "leg", "position": [2, 0], "components": [{"type": "Rigidbody2D", "gravityScale": 0},
+      {"type": "BoxCollider2D", "size": [0.5, 0.5]}]})")));
+  w.entity("gift")->GetComponent<Rigidbody2D>()->setVelocity({10, 0});
+  w.frames(60);
+  EXPECT_EQ(countOf("gift enter head"), 1);
+  EXPECT_EQ(countOf("gift enter chest") + countOf("gift enter leg"), 0);
+  EXPECT_GT(w.entity("gift")->position().x, 4) << "flies on through everything";
+}
+
+TEST_F(Contacts, HiddenBodiesLeaveTheWorldAndComeBackWhereTheirEntityIs) {
+  ASSERT_TRUE(w.loadScene(scene(std::string(kGround) + R"(,
+    {"name": "crate", "active": false, "position": [3, 5], "components": [{"type": "Rigidbody2D"},
+      {"type": "BoxCollider2D", "size": [1, 1]}]})")));
+  w.frames(2);
+  EXPECT_EQ(Physics2D::OverlapPoint({3, 5}), nullptr) << "hidden";
+  Entity* crate = w.entity("crate");
+  crate->setPosition({-3, 3, 0});
+  crate->SetActive(true);
+  crate->GetComponent<Rigidbody2D>()->AddForce({0, -50}, ForceMode2D::Impulse);
+  w.frames(1);
+  EXPECT_NEAR(crate->position().y, 2, 0.05) << "shown where its entity was put, and the push acted";
+  ASSERT_TRUE(until("ground enter crate"));
+  w.frames(100);
+  ASSERT_TRUE(crate->GetComponent<Rigidbody2D>()->isSleeping());
+  // Hiding the ground takes it out: the crate, asleep on it, falls through.
+  w.entity("ground")->SetActive(false);
+  w.frames(40);
+  EXPECT_LT(crate->position().y, -1);
+}
+
+TEST_F(Contacts, KinematicChildOfAFallingPartStaysWithIt) {
+  // A blade stuck in a body part: kinematic, frozen, collider off, a child of the part.
+  test::TestWorld real;
+  ASSERT_TRUE(real.loadScene(scene(R"(
+    {"name": "part", "position": [0, 5], "components": [{"type": "Rigidbody2D"}, {"type": "BoxCollider2D", "size": [0.5, 1]}],
+     "children": [{"name": "blade", "position": [0.6, 0.2], "components": [{"type": "Rigidbody2D", "bodyType": "kinematic"},
+       {"type": "BoxCollider2D", "size": [0.8, 0.1]}]}]})")));
+  Entity* blade = real.entity("blade");
+  blade->GetComponent<Rigidbody2D>()->freezeAll();
+  blade->GetComponent<BoxCollider2D>()->setEnabled(false);
+  Entity* part = real.entity("part");
+  part->GetComponent<Rigidbody2D>()->AddTorque(2, ForceMode2D::Impulse);
+  real.seconds(0.5);
+  EXPECT_LT(part->position().y, 4);
+  EXPECT_NEAR(blade->localPosition().x, 0.6f, 1e-5);
+  EXPECT_NEAR(blade->localPosition().y, 0.2f, 1e-5);
+  Vec2 drawn;
+  float rot;
+  ASSERT_TRUE(drawPose(*blade, 0.5f, drawn, rot));
+  Vec2 partDrawn;
+  float partRot;
+  ASSERT_TRUE(drawPose(*part, 0.5f, partDrawn, partRot));
+  EXPECT_NEAR(rot, partRot, 1e-3) << "drawn with its part";
+}
+
+// An apple: a trigger with two kinematic halves that fly apart when a knife passes.
+class AppleCut : public Component {
+  VT_COMPONENT(AppleCut)
+  void OnTriggerEnter2D(Collider2D& other) override {
+    if (other.entity().tag != "kin") return;
+    for (size_t i = 1; i <= 2; ++i) {
+      auto* rb = entity().GetChild(i)->GetComponent<Rigidbody2D>();
+      rb->setKinematic(false);
+      rb->AddForce({i == 1 ? -100.0f : 100.0f, 100});
+    }
+    entity().GetChild(1)->SetParent(nullptr, true);
+    entity().GetChild(1)->SetParent(nullptr, true);
+    Destroy(&entity());
+  }
+};
+VT_REGISTER(AppleCut) {}
+
+TEST_F(Contacts, CutHalvesOutliveTheirApple) {
+  ASSERT_TRUE(w.loadScene(scene(R"(
+    {"name": "apple", "position": [0, 3], "components": [{"type": "CircleCollider2D", "radius": 0.3, "isTrigger": true},
+      {"type": "AppleCut"}], "children": [
+      {"name": "whole"},
+      {"name": "left", "tag": "CutApple", "position": [-0.1, 0], "components": [{"type": "Rigidbody2D", "bodyType": "kinematic"},
+        {"type": "CircleCollider2D", "radius": 0.1}]},
+      {"name": "right", "tag": "CutApple", "position": [0.1, 0], "components": [{"type": "Rigidbody2D", "bodyType": "kinematic"},
+        {"type": "CircleCollider2D", "radius": 0.1}]}]},
+    {"name": "knife", "tag": "kin", "position": [0, 0], "components": [{"type": "Rigidbody2D", "gravityScale": 0},
+      {"type": "BoxCollider2D", "size": [0.1, 0.5]}]})")));
+  w.frames(1);
+  w.entity("knife")->GetComponent<Rigidbody2D>()->setVelocity({0, 20});
+  w.frames(30);
+  EXPECT_EQ(w.entity("apple"), nullptr);
+  Entity* left = w.entity("left");
+  Entity* right = w.entity("right");
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(left->parent(), nullptr);
+  EXPECT_LT(left->position().x, -0.5f);
+  EXPECT_GT(right->position().x, 0.5f);
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ int countOf(const std::string& line) {
 VT_REGISTER(ContactProbe) {
   t.field("label", &ContactProbe::label)
       .field("stickTag", &ContactProbe::stickTag)
-      .field("removeOther", &ContactProbe::removeOther);
+      .field("removeOther", &ContactProbe::removeOther)
+      .field("disableOnEnter", &ContactProbe::disableOnEnter);
 }
 
 VT_REGISTER(PhysSpin) { t.field("degreesPerFrame", &PhysSpin::degreesPerFrame); }
@@ -34,6 +35,7 @@ void ContactProbe::OnCollisionEnter2D(const Collision2D& c) {
     entity().SetParent(&c.collider->entity(), true);
   }
   if (removeOther) Destroy(c.gameObject);
+  if (disableOnEnter) c.otherCollider->setEnabled(false);
 }
 
 void ContactProbe::OnCollisionStay2D(const Collision2D& c) {

@@ -22,6 +22,8 @@ class ContactProbe : public Component {
   std::string stickTag;
   // On a contact that begins: remove the other entity.
   bool removeOther = false;
+  // On a contact that begins: switch off this entity's own collider.
+  bool disableOnEnter = false;
 
   void OnCollisionEnter2D(const Collision2D& c) override;
   void OnCollisionStay2D(const Collision2D& c) override;

@@ -55,6 +55,30 @@ TEST(Queries, PointQueryFindsTheColliderCoveringAPoint) {
   EXPECT_EQ(Physics2D::OverlapPoint({5.5f, 10})->attachedRigidbody(), w.entity("part")->GetComponent<Rigidbody2D>());
 }
 
+TEST(Queries, LinecastFindsTheFirstSolidCollider) {
+  test::TestWorld w;
+  ASSERT_TRUE(w.loadScene(kShapes)) << w.log();
+  struct Case {
+    Vec2 a, b;
+    const char* want;
+    Vec2 point, normal;
+  } cases[] = {
+      {{-3, 0}, {3, 0}, "disc", {-1, 0}, {-1, 0}},
+      {{0, 7}, {0, 3}, "", {}, {}},  // only the trigger zone lies between
+      {{5, 3}, {5, -3}, "crate", {5, 1}, {0, 1}},
+      {{-3, 2}, {3, 2}, "", {}, {}},
+  };
+  for (const auto& c : cases) {
+    Physics2D::Hit hit = Physics2D::Linecast(c.a, c.b);
+    EXPECT_EQ(hit ? hit.collider->entity().name : "", c.want) << c.a.x << "," << c.a.y;
+    if (!hit) continue;
+    EXPECT_NEAR(hit.point.x, c.point.x, 1e-4);
+    EXPECT_NEAR(hit.point.y, c.point.y, 1e-4);
+    EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-4);
+    EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-4);
+  }
+}
+
 struct DragCase {
   const char* name;
   bool autoAnchor;

@@ -110,6 +110,26 @@ TEST(Render, TextIsRenderedAgainOnlyWhenItChanges) {
   EXPECT_GT(r.lastFrame().distinctColors(), 3u) << "anti-aliased white text on the background";
 }
 
+TEST(Render, TexturesHandedOutDuringAFrameStayAlivePastTheCacheSize) {
+  // Particles of one sprite in many sizes ask for many textures in one frame; every one
+  // handed out must still exist when the frame's quads are drawn.
+  test::TestWorld w;
+  test::RenderScope r;
+  w.frames(1);
+  Sprite s = Sprite::load("sandbox/fx/smoke");
+  ASSERT_TRUE(s.valid());
+  const size_t before = spriteTextureCount();
+  const float sizes[] = {8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256};
+  const void* first = s.texture(sizes[0], sizes[0]);
+  for (float px : sizes) s.texture(px, px);
+  EXPECT_EQ(spriteTextureCount(), before + std::size(sizes)) << "nothing asked for in this frame was dropped";
+  EXPECT_EQ(s.texture(sizes[0], sizes[0]), first);
+  w.frames(1);
+  s.texture(300, 300);
+  s.texture(400, 400);
+  EXPECT_EQ(spriteTextureCount(), before + std::size(sizes)) << "in a later frame unused ones make room again";
+}
+
 // The real program, headless.
 int run(const std::string& args) { return std::system((std::string(VT_BINARY) + " " + args).c_str()) ; }
 

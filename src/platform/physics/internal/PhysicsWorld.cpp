@@ -17,11 +17,6 @@ constexpr int kPositionIterations = 3;
 constexpr float kMaxDriveDistance = 2.0f;
 constexpr float kMaxDriveDegrees = 90.0f;
 
-b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
-Vec2 toVt(b2Vec2 v) { return {v.x, v.y}; }
-Affine poseMatrix(Pose p) { return Affine::TRS(p.p, p.rot, {1, 1}); }
-
-ColliderRecord* fixtureRecord(b2Fixture* f) { return reinterpret_cast<ColliderRecord*>(f->GetUserData().pointer); }
 
 bool near(const Affine& a, const Affine& b) {
   constexpr float e = 1e-4f;
@@ -86,6 +81,16 @@ BuiltShape buildShape(const Collider2D::Piece& piece, const Affine& m) {
     s.ok = true;
     return s;
   }
+  const float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
+  const bool square = std::fabs(m.a * m.c + m.b * m.d) <= 1e-6f * sx * sy && m.a * m.d - m.b * m.c > 0;
+  if (piece.box && square) {
+    // Rotated and scaled but not skewed or mirrored: an exact box.
+    const float hx = piece.half.x * sx, hy = piece.half.y * sy;
+    if (!(hx > b2_linearSlop * 0.25f && hy > b2_linearSlop * 0.25f) || !std::isfinite(hx * hy)) return s;
+    s.p.SetAsBox(hx, hy, toB2(m.apply(piece.center)), std::atan2(m.b, m.a));
+    s.ok = true;
+    return s;
+  }
   std::vector<b2Vec2> pts;
   if (!polygonPoints(piece.points, m, pts)) return s;
   s.p.Set(pts.data(), static_cast<int32>(pts.size()));
@@ -110,12 +115,26 @@ PhysicsWorld& PhysicsWorld::get() {
   return *w;
 }
 
-PhysicsWorld::PhysicsWorld() : world_(toB2(Physics2D::gravity)) {
-  world_.SetContactListener(this);
-  world_.SetContactFilter(this);
-  world_.SetDestructionListener(this);
+PhysicsWorld::PhysicsWorld() { renew(); }
+
+void PhysicsWorld::renew() {
+  world_ = std::make_unique<b2World>(toB2(Physics2D::gravity));
+  world_->SetContactListener(this);
+  world_->SetContactFilter(this);
+  world_->SetDestructionListener(this);
   b2BodyDef d;
-  ground_ = world_.CreateBody(&d);
+  ground_ = world_->CreateBody(&d);
+  pairs_.clear();
+  events_.clear();
+  used_ = false;
+}
+
+void PhysicsWorld::begin() {
+  hook();
+  // A world emptied by a scene change starts over, so a run does not depend on
+  // what came before it (the broad phase keeps a history otherwise).
+  if (bodies_.empty() && colliders_.empty() && joints_.empty() && used_) renew();
+  used_ = true;
 }
 
 void PhysicsWorld::hook() {
@@ -130,7 +149,7 @@ void PhysicsWorld::hook() {
 // ---------------------------------------------------------------- bodies
 
 void PhysicsWorld::addBody(Rigidbody2D& rb) {
-  hook();
+  begin();
   if (rb.rec_) return;
   Entity& e = rb.entity();
   if (byEntity_.count(&e)) {
@@ -147,7 +166,7 @@ void PhysicsWorld::addBody(Rigidbody2D& rb) {
   d.angle = p.rot * kDeg2Rad;
   d.enabled = rb.isActiveAndEnabled();
   d.userData.pointer = reinterpret_cast<uintptr_t>(r);
-  r->body = world_.CreateBody(&d);
+  r->body = world_->CreateBody(&d);
   r->last = p;
   r->prevPos = r->curPos = d.position;
   r->prevAngle = r->curAngle = d.angle;
@@ -169,7 +188,7 @@ void PhysicsWorld::removeBody(Rigidbody2D& rb) {
       c->dirty = true;
       queue(*c);
     }
-  world_.DestroyBody(r->body);
+  world_->DestroyBody(r->body);
   bodies_.back()->index = r->index;
   bodies_[r->index] = bodies_.back();
   bodies_.pop_back();
@@ -262,7 +281,7 @@ BodyRecord* PhysicsWorld::bodyFor(const Entity& e) const {
 // ---------------------------------------------------------------- colliders
 
 void PhysicsWorld::addCollider(Collider2D& c) {
-  hook();
+  begin();
   if (c.rec_) return;
   auto* r = new ColliderRecord;
   r->col = &c;
@@ -277,7 +296,7 @@ void PhysicsWorld::removeCollider(Collider2D& c) {
   ColliderRecord* r = c.rec_.p;
   if (!r) return;
   destroyFixtures(*r);
-  if (r->fixedBody) world_.DestroyBody(r->fixedBody);
+  if (r->fixedBody) world_->DestroyBody(r->fixedBody);
   if (r->queued) std::erase(dirtyColliders_, r);
   colliders_.back()->index = r->index;
   colliders_[r->index] = colliders_.back();
@@ -296,7 +315,7 @@ void PhysicsWorld::colliderEnabled(Collider2D& c, bool on) {
   }
   destroyFixtures(*r);
   if (r->fixedBody) {
-    world_.DestroyBody(r->fixedBody);
+    world_->DestroyBody(r->fixedBody);
     r->fixedBody = nullptr;
   }
 }
@@ -360,7 +379,7 @@ void PhysicsWorld::buildFixtures(ColliderRecord& r) {
   Entity& ce = c.entity();
   if (!c.isActiveAndEnabled() || !ce.isLive()) {
     if (r.fixedBody) {
-      world_.DestroyBody(r.fixedBody);
+      world_->DestroyBody(r.fixedBody);
       r.fixedBody = nullptr;
     }
     return;
@@ -369,7 +388,7 @@ void PhysicsWorld::buildFixtures(ColliderRecord& r) {
   b2Body* body;
   if (want) {
     if (r.fixedBody) {
-      world_.DestroyBody(r.fixedBody);
+      world_->DestroyBody(r.fixedBody);
       r.fixedBody = nullptr;
     }
     body = want->body;
@@ -380,7 +399,7 @@ void PhysicsWorld::buildFixtures(ColliderRecord& r) {
       d.type = b2_staticBody;
       d.position = toB2(p.p);
       d.angle = p.rot * kDeg2Rad;
-      r.fixedBody = world_.CreateBody(&d);
+      r.fixedBody = world_->CreateBody(&d);
     } else {
       r.fixedBody->SetTransform(toB2(p.p), p.rot * kDeg2Rad);
     }
@@ -445,7 +464,7 @@ bool PhysicsWorld::refitFixtures(ColliderRecord& r) {
 // ---------------------------------------------------------------- joints
 
 void PhysicsWorld::addJoint(HingeJoint2D& j) {
-  hook();
+  begin();
   if (j.rec_) return;
   auto* r = new JointRecord;
   r->hj = &j;
@@ -457,7 +476,7 @@ void PhysicsWorld::addJoint(HingeJoint2D& j) {
 void PhysicsWorld::removeJoint(HingeJoint2D& j) {
   JointRecord* r = j.rec_.p;
   if (!r) return;
-  if (r->joint) world_.DestroyJoint(r->joint);
+  if (r->joint) world_->DestroyJoint(r->joint);
   if (r->queued) std::erase(dirtyJoints_, r);
   std::erase(joints_, r);
   j.rec_.p = nullptr;
@@ -493,7 +512,7 @@ void PhysicsWorld::SayGoodbye(b2Joint* j) {
 void PhysicsWorld::buildJoint(JointRecord& r) {
   HingeJoint2D& hj = *r.hj;
   if (r.joint) {
-    world_.DestroyJoint(r.joint);
+    world_->DestroyJoint(r.joint);
     r.joint = nullptr;
   }
   r.dirty = false;
@@ -537,7 +556,7 @@ void PhysicsWorld::buildJoint(JointRecord& r) {
   d.upperAngle = std::max(hj.lowerAngle_, hj.upperAngle_) * kDeg2Rad;
   d.collideConnected = hj.enableCollision_;
   d.userData.pointer = reinterpret_cast<uintptr_t>(&r);
-  r.joint = world_.CreateJoint(&d);
+  r.joint = world_->CreateJoint(&d);
   a->body->SetAwake(true);
   if (b) b->body->SetAwake(true);
 }
@@ -545,7 +564,7 @@ void PhysicsWorld::buildJoint(JointRecord& r) {
 // ---------------------------------------------------------------- stepping
 
 void PhysicsWorld::flush() {
-  if (world_.IsLocked() || (dirtyColliders_.empty() && dirtyJoints_.empty())) return;
+  if (world_->IsLocked() || (dirtyColliders_.empty() && dirtyJoints_.empty())) return;
   for (size_t i = 0; i < dirtyColliders_.size(); ++i) {
     ColliderRecord* r = dirtyColliders_[i];
     r->queued = false;
@@ -695,213 +714,25 @@ void PhysicsWorld::syncAfter() {
 }
 
 void PhysicsWorld::fixedStep(float dt) {
-  if (stepping_ || world_.IsLocked()) return;
+  if (stepping_ || world_->IsLocked()) return;
+  if (dt <= 0) {
+    flush();
+    return;
+  }
   stepping_ = true;
   dt_ = dt;
   syncBefore(dt);
   checkColliders();
   flush();
   const b2Vec2 g = toB2(Physics2D::gravity);
-  if (!(world_.GetGravity() == g)) world_.SetGravity(g);
+  if (!(world_->GetGravity() == g)) world_->SetGravity(g);
   ++stepIndex_;
-  world_.Step(dt, kVelocityIterations, kPositionIterations);
+  world_->Step(dt, kVelocityIterations, kPositionIterations);
   syncAfter();
-  Stats::gauge("bodies", static_cast<double>(bodies_.size()));
+  static const std::string kBodies = "bodies";
+  Stats::gauge(kBodies, static_cast<double>(bodies_.size()));
   stepping_ = false;
   dispatch();
-}
-
-// ---------------------------------------------------------------- contacts
-
-std::pair<uint64_t, uint64_t> PhysicsWorld::pairKey(const ColliderRecord& a, const ColliderRecord& b) {
-  return a.serial < b.serial ? std::pair{a.serial, b.serial} : std::pair{b.serial, a.serial};
-}
-
-bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
-  int la = std::clamp(fixtureRecord(fa)->col->entity().layer, 0, 31);
-  int lb = std::clamp(fixtureRecord(fb)->col->entity().layer, 0, 31);
-  if (ignore_[la] & (1u << lb)) return false;
-  return b2ContactFilter::ShouldCollide(fa, fb);
-}
-
-void PhysicsWorld::setIgnoreLayers(int a, int b, bool ignore) {
-  if (a < 0 || a > 31 || b < 0 || b > 31) {
-    Log::error("Physics2D.IgnoreLayerCollision: layers go from 0 to 31, got " + std::to_string(a) + " and " +
-               std::to_string(b));
-    return;
-  }
-  if (ignore) {
-    ignore_[a] |= 1u << b;
-    ignore_[b] |= 1u << a;
-  } else {
-    ignore_[a] &= ~(1u << b);
-    ignore_[b] &= ~(1u << a);
-  }
-}
-
-bool PhysicsWorld::ignoresLayers(int a, int b) const {
-  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
-  return ignore_[a] & (1u << b);
-}
-
-PhysicsWorld::Event PhysicsWorld::contactEvent(b2Contact* c, EventKind k, const Pair& p) const {
-  Event ev{k, p.trigger, p.a, p.b};
-  if (p.trigger) return ev;
-  b2WorldManifold wm;
-  c->GetWorldManifold(&wm);
-  const int n = c->GetManifold()->pointCount;
-  b2Vec2 pt = n >= 2 ? 0.5f * (wm.points[0] + wm.points[1]) : n == 1 ? wm.points[0] : c->GetFixtureA()->GetBody()->GetPosition();
-  b2Fixture* fa = c->GetFixtureA();
-  b2Fixture* fb = c->GetFixtureB();
-  const bool flip = fixtureRecord(fa)->col->handle() != p.a;
-  if (flip) std::swap(fa, fb);
-  ev.point = toVt(pt);
-  ev.normal = toVt(flip ? -wm.normal : wm.normal);
-  ev.relVel = toVt(fb->GetBody()->GetLinearVelocityFromWorldPoint(pt) - fa->GetBody()->GetLinearVelocityFromWorldPoint(pt));
-  return ev;
-}
-
-void PhysicsWorld::BeginContact(b2Contact* c) {
-  ColliderRecord* ra = fixtureRecord(c->GetFixtureA());
-  ColliderRecord* rb = fixtureRecord(c->GetFixtureB());
-  Pair& p = pairs_[pairKey(*ra, *rb)];
-  p.contacts.push_back(c);
-  if (p.contacts.size() != 1) return;
-  p.a = ra->col->handle();
-  p.b = rb->col->handle();
-  p.trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
-  p.beganStep = stepIndex_;
-  events_.push_back(contactEvent(c, EventKind::Begin, p));
-}
-
-void PhysicsWorld::EndContact(b2Contact* c) {
-  auto it = pairs_.find(pairKey(*fixtureRecord(c->GetFixtureA()), *fixtureRecord(c->GetFixtureB())));
-  if (it == pairs_.end()) return;
-  Pair& p = it->second;
-  std::erase(p.contacts, c);
-  if (!p.contacts.empty()) return;
-  events_.push_back({EventKind::End, p.trigger, p.a, p.b});
-  pairs_.erase(it);
-}
-
-void PhysicsWorld::dispatch() {
-  std::vector<Event> evs;
-  evs.swap(events_);
-  std::vector<Event> stays;
-  for (auto& [key, p] : pairs_)
-    if (p.beganStep != stepIndex_ && !p.contacts.empty()) stays.push_back(contactEvent(p.contacts[0], EventKind::Begin, p));
-  for (const Event& e : evs) deliver(e, false);
-  for (const Event& e : stays) deliver(e, true);
-}
-
-void PhysicsWorld::deliver(const Event& e, bool stay) {
-  auto* a = static_cast<Collider2D*>(ObjectTable::lookup(e.a));
-  auto* b = static_cast<Collider2D*>(ObjectTable::lookup(e.b));
-  if (!a || !b) return;
-  deliverSide(*a, *b, e, true, stay);
-  deliverSide(*b, *a, e, false, stay);
-}
-
-void PhysicsWorld::deliverSide(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA, bool stay) {
-  auto bodyOf = [](Collider2D& c) -> Rigidbody2D* { return c.rec_ && c.rec_->attached ? c.rec_->attached->rb : nullptr; };
-  Rigidbody2D* selfBody = bodyOf(self);
-  Rigidbody2D* otherBody = bodyOf(other);
-  const size_t base = scratch_.size();
-  for (auto& comp : self.entity().components()) scratch_.push_back(comp->handle());
-  if (selfBody && &selfBody->entity() != &self.entity())
-    for (auto& comp : selfBody->entity().components()) scratch_.push_back(comp->handle());
-
-  Collision2D col;
-  if (!e.trigger) {
-    col.gameObject = otherBody ? &otherBody->entity() : &other.entity();
-    col.collider = &other;
-    col.otherCollider = &self;
-    col.rigidbody = otherBody;
-    col.point = e.point;
-    col.normal = selfIsA ? -e.normal : e.normal;  // from the other side toward this one
-    col.relativeVelocity = selfIsA ? e.relVel : -e.relVel;
-  }
-  for (size_t i = base; i < scratch_.size(); ++i) {
-    auto* c = static_cast<Component*>(ObjectTable::lookup(scratch_[i]));
-    if (!c) continue;
-    if (e.trigger) {
-      if (stay) c->OnTriggerStay2D(other);
-      else if (e.kind == EventKind::Begin) c->OnTriggerEnter2D(other);
-      else c->OnTriggerExit2D(other);
-    } else {
-      if (stay) c->OnCollisionStay2D(col);
-      else if (e.kind == EventKind::Begin) c->OnCollisionEnter2D(col);
-      else c->OnCollisionExit2D(col);
-    }
-  }
-  scratch_.resize(base);
-}
-
-// ---------------------------------------------------------------- queries
-
-std::vector<Collider2D*> PhysicsWorld::overlapPoint(Vec2 p) {
-  flush();
-  struct Query : b2QueryCallback {
-    b2Vec2 p;
-    std::vector<ColliderRecord*> hits;
-    bool ReportFixture(b2Fixture* f) override {
-      if (f->TestPoint(p)) hits.push_back(fixtureRecord(f));
-      return true;
-    }
-  } q;
-  q.p = toB2(p);
-  b2AABB box;
-  box.lowerBound = q.p - b2Vec2(1e-4f, 1e-4f);
-  box.upperBound = q.p + b2Vec2(1e-4f, 1e-4f);
-  world_.QueryAABB(&q, box);
-  std::sort(q.hits.begin(), q.hits.end(), [](ColliderRecord* x, ColliderRecord* y) { return x->serial < y->serial; });
-  q.hits.erase(std::unique(q.hits.begin(), q.hits.end()), q.hits.end());
-  std::vector<Collider2D*> out;
-  for (ColliderRecord* r : q.hits) out.push_back(r->col);
-  return out;
-}
-
-Physics2D::Hit PhysicsWorld::linecast(Vec2 a, Vec2 b, const std::function<bool(Collider2D&)>& accept) {
-  flush();
-  Physics2D::Hit hit;
-  if ((b - a).length() <= 1e-7f) return hit;
-  struct Cast : b2RayCastCallback {
-    const std::function<bool(Collider2D&)>* accept;
-    Physics2D::Hit* hit;
-    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
-      if (f->IsSensor()) return -1;
-      Collider2D& c = *fixtureRecord(f)->col;
-      if (*accept && !(*accept)(c)) return -1;
-      *hit = {&c, toVt(point), toVt(normal), fraction};
-      return fraction;
-    }
-  } cast;
-  cast.accept = &accept;
-  cast.hit = &hit;
-  world_.RayCast(&cast, toB2(a), toB2(b));
-  return hit;
-}
-
-bool PhysicsWorld::drawPose(const Entity& e, float alpha, Vec2& position, float& rotation) const {
-  for (const Entity* a = &e; a; a = a->parent()) {
-    BodyRecord* r = recordOf(*a);
-    if (!r || r->driven || !r->body->IsEnabled()) continue;
-    const Pose now = poseOf(*a);
-    if (!(now == r->last)) continue;  // moved by code since the step: draw where it is
-    const b2Vec2 ip = r->prevPos + alpha * (r->curPos - r->prevPos);
-    const float ia = (r->prevAngle + alpha * (r->curAngle - r->prevAngle)) * kRad2Deg;
-    if (a == &e) {
-      position = toVt(ip);
-      rotation = ia;
-      return true;
-    }
-    const Affine rel = poseMatrix(now).inverse() * e.worldMatrix();
-    const Affine drawn = Affine::TRS(toVt(ip), ia, {1, 1}) * rel;
-    position = {drawn.tx, drawn.ty};
-    rotation = e.eulerAngles().z + (ia - now.rot);
-    return true;
-  }
-  return false;
 }
 
 }  // namespace vt::detail

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct Pose {
   bool operator==(const Pose&) const = default;
 };
 Pose poseOf(const Entity& e);
+
+inline b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+inline Vec2 toVt(b2Vec2 v) { return {v.x, v.y}; }
+inline Affine poseMatrix(Pose p) { return Affine::TRS(p.p, p.rot, {1, 1}); }
 
 struct BodyRecord {
   Rigidbody2D* rb = nullptr;
@@ -71,6 +76,8 @@ struct JointRecord {
   b2Vec2 lostAnchor{0, 0};
 };
 
+inline ColliderRecord* fixtureRecord(b2Fixture* f) { return reinterpret_cast<ColliderRecord*>(f->GetUserData().pointer); }
+
 class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilter, b2DestructionListener {
  public:
   static PhysicsWorld& get();
@@ -101,7 +108,8 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
 
   // Queries.
   std::vector<Collider2D*> overlapPoint(Vec2 p);
-  // Closest solid collider on a segment that the filter accepts.
+  // Closest solid collider on a segment that the filter accepts (as the world
+  // is now: call flush first for changes made since).
   Physics2D::Hit linecast(Vec2 a, Vec2 b, const std::function<bool(Collider2D&)>& accept);
   int bodyCount() const { return static_cast<int>(bodies_.size()); }
   void setIgnoreLayers(int a, int b, bool ignore);
@@ -113,10 +121,12 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   // One fixed step and its reactions.
   void fixedStep(float dt) override;
 
-  b2World& world() { return world_; }
+  b2World& world() { return *world_; }
 
  private:
   PhysicsWorld();
+  void renew();
+  void begin();
 
   // Box2D callbacks: record only.
   void BeginContact(b2Contact* c) override;
@@ -160,7 +170,7 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   static std::pair<uint64_t, uint64_t> pairKey(const ColliderRecord& a, const ColliderRecord& b);
   Event contactEvent(b2Contact* c, EventKind k, const Pair& p) const;
 
-  b2World world_;
+  std::unique_ptr<b2World> world_;
   b2Body* ground_ = nullptr;
   std::vector<BodyRecord*> bodies_;
   std::vector<ColliderRecord*> colliders_;
@@ -170,6 +180,8 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   std::vector<JointRecord*> dirtyJoints_;
   std::unordered_map<std::pair<uint64_t, uint64_t>, Pair, PairHash> pairs_;
   std::vector<Event> events_;
+  std::vector<Event> eventBuf_, stayBuf_;
+  bool dispatching_ = false;
   std::vector<Handle> scratch_;
   std::vector<BodyRecord*> writes_;
   uint32_t ignore_[32] = {};
@@ -177,6 +189,7 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   uint64_t stepIndex_ = 0;
   float dt_ = 0.02f;
   bool stepping_ = false;
+  bool used_ = false;  // the world has held something since it was made
 };
 
 }  // namespace vt::detail

@@ -1,0 +1,74 @@
+#include "Scripts/MoveBullet.h"
+
+#include "Scripts/FireMouse.h"
+#include "Scripts/SoundController.h"
+#include "Scripts/UIManage.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/Random.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/physics/Rigidbody2D.h"
+
+using namespace vt;
+
+VT_REGISTER(MoveBullet) {
+  t.field("ISmove", &MoveBullet::ISmove)
+      .field("TargetPos", &MoveBullet::TargetPos)
+      .field("Iscoin", &MoveBullet::Iscoin)
+      .method("SelfDestroy", &MoveBullet::SelfDestroy)
+      .method("SliderValue", &MoveBullet::SliderValue);
+}
+
+void MoveBullet::Start() {
+  Invoke("SelfDestroy", kLifetime);
+  target = FindEntity("Player");
+  fireMouse = OnMainCamera<FireMouse>();
+  uIManage = OnMainCamera<UIManage>();
+  if (fireMouse) Slider = fireMouse->Slider;
+}
+
+void MoveBullet::Update() {
+  if (ISmove) entity().Translate({kSpeed * Time::deltaTime(), 0, 0});
+}
+
+void MoveBullet::OnCollisionEnter2D(const Collision2D& col) {
+  Entity* other = col.gameObject;
+  // Only the first body part a bullet meets is hit, even when it meets two in one step.
+  if (!other || other->tag != "body" || !ISmove) return;
+  const int weapon = Prefs::GetInt("weapon");
+  if (weapon == 16 || Random::Range(0, 4) == 0)
+    if (SoundController::Instance) SoundController::Instance->OnPlayerHit();
+  ISmove = false;
+  SliderValue();
+  if (Entity* parent = other->parent())
+    for (Entity* part : parent->children())
+      if (auto* body = part->GetComponent<Rigidbody2D>()) body->setVelocity({0, 0});
+  if (auto* body = other->GetComponent<Rigidbody2D>()) {
+    const float k = weapon == 16 ? -5000.0f : -1000.0f;
+    body->AddForce(entity().up() * k);
+  }
+  Destroy(&entity());
+}
+
+void MoveBullet::SelfDestroy() { Destroy(&entity()); }
+
+void MoveBullet::SliderValue() {
+  if (UIManage::IsGameOver || !UIManage::IsGamePlay || !fireMouse) return;
+  if (FireMouse::BarValue(Slider) == 0) {
+    UIManage::IsGameOver = true;
+    UIManage::IsGamePlay = false;
+    if (uIManage && uIManage->GameOverPanel) uIManage->GameOverPanel->SetActive(true);
+    Prefs::SetInt("level", Prefs::GetInt("level") + 1);
+    fireMouse->ShowWonFace(target);
+  }
+  float d = 0;
+  int c = 0;
+  switch (Prefs::GetInt("weapon")) {
+    case 12: case 13: case 14: case 15: d = 0.005f, c = 1; break;
+    case 16: d = 0.06f, c = 20; break;
+    default: return;
+  }
+  FireMouse::LowerBar(Slider, d);
+  Prefs::SetInt("coins", Prefs::GetInt("coins") + c);
+}

@@ -1,0 +1,158 @@
+#include "app/SandboxBot.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "Scripts/FireMouse.h"
+#include "Scripts/UIManage.h"
+#include "app/Games.h"
+#include "platform/core/App.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/EventSystem.h"
+
+namespace vt {
+
+namespace {
+
+[[maybe_unused]] const bool registered =
+    Systems::add("sandbox-bot", SandboxBot::kOrder, [](const AppConfig& cfg) -> std::unique_ptr<EngineSystem> {
+      if (!cfg.bot) return nullptr;
+      return std::make_unique<SandboxBot>();
+    });
+
+// The part of the view the bot presses in: inside the walls, above the floor, below the gift.
+constexpr float kMinX = -2.35f, kMaxX = 2.35f, kMinY = -2.75f, kMaxY = 2.0f;
+constexpr float kStandOff = 1.8f;      // beside the aim point, for what flies or fires
+constexpr float kStandUp = 0.9f;       // and above it
+constexpr float kDropHeight = 1.5f;    // above the aim point, for the bombs
+constexpr float kStartDelay = 0.5f;    // before pressing a button of a fresh screen
+constexpr float kRetryDelay = 3.6f;    // after a win: the coin shower runs 3 s
+
+bool shown(const EntityRef& e) { return e && e->activeInHierarchy(); }
+
+}  // namespace
+
+SandboxBot::Grip SandboxBot::gripFor(int w) {
+  if (w >= 0 && w <= 5) return {0.04f, 0.18f};
+  if (w >= 6 && w <= 9) return {0.15f, 0.35f};
+  if (w == 10) return {0.04f, 0.25f};
+  if (w == 11) return {0.04f, 0.4f};
+  if (w == 12) return {0.04f, 0.1f};
+  if (w == 13) return {0.04f, 0.2f};
+  if (w >= 14 && w <= 16) return {3.5f, 0.1f};
+  if (w == 17) return {6.0f, 0.1f};
+  return {};
+}
+
+Vec2 SandboxBot::pressPoint(int w, Vec2 aim, int side) {
+  Vec2 p = (w >= 6 && w <= 9) ? Vec2{aim.x, aim.y + kDropHeight} : Vec2{aim.x + side * kStandOff, aim.y + kStandUp};
+  return {std::clamp(p.x, kMinX, kMaxX), std::clamp(p.y, kMinY, kMaxY)};
+}
+
+Vec2 SandboxBot::screenOf(Vec2 world) const {
+  Camera* cam = Camera::main();
+  if (!cam) return world;
+  const Vec3 s = cam->WorldToScreenPoint({world.x, world.y, 0});
+  return {s.x, s.y};
+}
+
+// A press there reaches the weapon: no body part to grab and no UI in the way.
+bool SandboxBot::usable(Vec2 world) const {
+  if (Collider2D* c = Physics2D::OverlapPoint(world); c && c->entity().tag == "body") return false;
+  return EventSystem::RaycastAt(screenOf(world)) == nullptr;
+}
+
+void SandboxBot::press(Vec2 world) {
+  Input::pointerDown(screenOf(world));
+  held_ = true;
+}
+
+void SandboxBot::release() {
+  if (!held_) return;
+  Input::pointerUp(Input::mousePosition());
+  held_ = false;
+}
+
+void SandboxBot::input() {
+  if (Games::running() != "sandbox") return;
+  UIManage* ui = OnMainCamera<UIManage>();
+  if (!ui || !OnMainCamera<FireMouse>()) {
+    held_ = false;
+    return;
+  }
+  const double now = Time::time();
+  if (!(ui->handle() == scene_)) {
+    // A new scene: whatever was held went with the old one.
+    scene_ = ui->handle();
+    sceneStart_ = now;
+    nextPress_ = now + kStartDelay;
+    wonAt_ = -1;
+    held_ = false;
+  }
+  if (shown(ui->StartPanel)) {
+    if (now - sceneStart_ >= kStartDelay && now >= nextClick_) {
+      EventSystem::ClickBound("StartGame", std::nullopt);
+      nextClick_ = now + 1;
+    }
+    return;
+  }
+  if (UIManage::IsGameOver) {
+    release();
+    if (wonAt_ < 0) wonAt_ = now;
+    if (now - wonAt_ >= kRetryDelay && now >= nextClick_) {
+      EventSystem::ClickBound("Retry", std::nullopt);
+      nextClick_ = now + 1;
+    }
+    return;
+  }
+  wonAt_ = -1;
+  if (!UIManage::IsGamePlay) {
+    // Play opens on choosing an owned weapon in the store, as a player does on a first run.
+    release();
+    const int w = Prefs::GetInt("weapon");
+    if (now >= nextClick_ && Prefs::GetInt("my_weapon" + std::to_string(w)) == 1) {
+      EventSystem::ClickBound("SelectPlayer", w);
+      nextClick_ = now + 1;
+    }
+    return;
+  }
+  play();
+}
+
+void SandboxBot::play() {
+  FireMouse* fm = OnMainCamera<FireMouse>();
+  const int w = Prefs::GetInt("weapon");
+  if (w < 0 || w > 17) return;
+  const double now = Time::time();
+  const Vec2 aim = fm->AimPoint().xy();
+  // Keep to one side of the target, changing only when it comes close to that wall.
+  if (side_ < 0 && aim.x - kStandOff < kMinX + 0.4f) side_ = 1;
+  else if (side_ > 0 && aim.x + kStandOff > kMaxX - 0.4f) side_ = -1;
+  Vec2 at = pressPoint(w, aim, side_);
+  for (float lift : {0.0f, 0.6f, 1.2f, -0.6f})
+    if (Vec2 p{at.x, std::clamp(at.y + lift, kMinY, kMaxY)}; usable(p)) {
+      at = p;
+      break;
+    }
+  const Grip g = gripFor(w);
+  if (held_) {
+    Input::pointerMove(screenOf(at));
+    if (now >= releaseAt_) {
+      release();
+      nextPress_ = now + g.gap;
+    }
+  } else if (now >= nextPress_) {
+    press(at);
+    // A press that only arms the weapon, or only places the bubble gun, is a tap.
+    const bool setUp = !FireMouse::IsFire || (w == 17 && !fm->Gun);
+    releaseAt_ = now + (setUp ? gripFor(0).hold : g.hold);
+  }
+}
+
+}  // namespace vt

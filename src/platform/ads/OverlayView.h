@@ -1,0 +1,20 @@
+#pragma once
+// Draws the ad and consent overlay (Overlay.h) over the game: a canvas above
+// every other, kept across scene loads, whose elements follow the overlay
+// state each frame and sit exactly on the rectangles the ad layer's input
+// answers to.
+#include "platform/core/Engine.h"
+
+namespace vt::ads {
+
+class OverlayView : public EngineSystem {
+ public:
+  OverlayView();
+  ~OverlayView() override;
+  // Late in the input phase, so the overlay of this frame is what is drawn.
+  void input() override;
+  // Brings the drawn elements in line with the overlay state now (tests).
+  void sync();
+};
+
+}  // namespace vt::ads

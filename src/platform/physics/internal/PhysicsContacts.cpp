@@ -1,0 +1,210 @@
+// Contacts recorded by Box2D's listener during a step and reported to
+// components after it; layer filtering; point and segment queries; where
+// bodies are drawn between steps.
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/physics/internal/PhysicsWorld.h"
+
+namespace vt::detail {
+
+// ---------------------------------------------------------------- contacts
+
+std::pair<uint64_t, uint64_t> PhysicsWorld::pairKey(const ColliderRecord& a, const ColliderRecord& b) {
+  return a.serial < b.serial ? std::pair{a.serial, b.serial} : std::pair{b.serial, a.serial};
+}
+
+bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
+  int la = std::clamp(fixtureRecord(fa)->col->entity().layer, 0, 31);
+  int lb = std::clamp(fixtureRecord(fb)->col->entity().layer, 0, 31);
+  if (ignore_[la] & (1u << lb)) return false;
+  return b2ContactFilter::ShouldCollide(fa, fb);
+}
+
+void PhysicsWorld::setIgnoreLayers(int a, int b, bool ignore) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    Log::error("Physics2D.IgnoreLayerCollision: layers go from 0 to 31, got " + std::to_string(a) + " and " +
+               std::to_string(b));
+    return;
+  }
+  if (ignore) {
+    ignore_[a] |= 1u << b;
+    ignore_[b] |= 1u << a;
+  } else {
+    ignore_[a] &= ~(1u << b);
+    ignore_[b] &= ~(1u << a);
+  }
+}
+
+bool PhysicsWorld::ignoresLayers(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return ignore_[a] & (1u << b);
+}
+
+PhysicsWorld::Event PhysicsWorld::contactEvent(b2Contact* c, EventKind k, const Pair& p) const {
+  Event ev{k, p.trigger, p.a, p.b};
+  if (p.trigger) return ev;
+  b2WorldManifold wm;
+  c->GetWorldManifold(&wm);
+  const int n = c->GetManifold()->pointCount;
+  b2Vec2 pt = n >= 2 ? 0.5f * (wm.points[0] + wm.points[1]) : n == 1 ? wm.points[0] : c->GetFixtureA()->GetBody()->GetPosition();
+  b2Fixture* fa = c->GetFixtureA();
+  b2Fixture* fb = c->GetFixtureB();
+  const bool flip = fixtureRecord(fa)->col->handle() != p.a;
+  if (flip) std::swap(fa, fb);
+  ev.point = toVt(pt);
+  ev.normal = toVt(flip ? -wm.normal : wm.normal);
+  ev.relVel = toVt(fb->GetBody()->GetLinearVelocityFromWorldPoint(pt) - fa->GetBody()->GetLinearVelocityFromWorldPoint(pt));
+  return ev;
+}
+
+void PhysicsWorld::BeginContact(b2Contact* c) {
+  ColliderRecord* ra = fixtureRecord(c->GetFixtureA());
+  ColliderRecord* rb = fixtureRecord(c->GetFixtureB());
+  Pair& p = pairs_[pairKey(*ra, *rb)];
+  p.contacts.push_back(c);
+  if (p.contacts.size() != 1) return;
+  p.a = ra->col->handle();
+  p.b = rb->col->handle();
+  p.trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
+  p.beganStep = stepIndex_;
+  events_.push_back(contactEvent(c, EventKind::Begin, p));
+}
+
+void PhysicsWorld::EndContact(b2Contact* c) {
+  auto it = pairs_.find(pairKey(*fixtureRecord(c->GetFixtureA()), *fixtureRecord(c->GetFixtureB())));
+  if (it == pairs_.end()) return;
+  Pair& p = it->second;
+  std::erase(p.contacts, c);
+  if (!p.contacts.empty()) return;
+  events_.push_back({EventKind::End, p.trigger, p.a, p.b});
+  pairs_.erase(it);
+}
+
+void PhysicsWorld::dispatch() {
+  // Reactions may run a step of their own; the outer pass keeps the buffers.
+  std::vector<Event> localEvents, localStays;
+  const bool outer = !dispatching_;
+  std::vector<Event>& evs = outer ? eventBuf_ : localEvents;
+  std::vector<Event>& stays = outer ? stayBuf_ : localStays;
+  evs.clear();
+  stays.clear();
+  evs.swap(events_);
+  for (auto& [key, p] : pairs_)
+    if (p.beganStep != stepIndex_ && !p.contacts.empty()) stays.push_back(contactEvent(p.contacts[0], EventKind::Begin, p));
+  dispatching_ = true;
+  for (const Event& e : evs) deliver(e, false);
+  for (const Event& e : stays) deliver(e, true);
+  dispatching_ = !outer;
+}
+
+void PhysicsWorld::deliver(const Event& e, bool stay) {
+  auto* a = static_cast<Collider2D*>(ObjectTable::lookup(e.a));
+  auto* b = static_cast<Collider2D*>(ObjectTable::lookup(e.b));
+  if (!a || !b) return;
+  deliverSide(*a, *b, e, true, stay);
+  deliverSide(*b, *a, e, false, stay);
+}
+
+void PhysicsWorld::deliverSide(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA, bool stay) {
+  auto bodyOf = [](Collider2D& c) -> Rigidbody2D* { return c.rec_ && c.rec_->attached ? c.rec_->attached->rb : nullptr; };
+  Rigidbody2D* selfBody = bodyOf(self);
+  Rigidbody2D* otherBody = bodyOf(other);
+  const size_t base = scratch_.size();
+  for (auto& comp : self.entity().components()) scratch_.push_back(comp->handle());
+  if (selfBody && &selfBody->entity() != &self.entity())
+    for (auto& comp : selfBody->entity().components()) scratch_.push_back(comp->handle());
+
+  Collision2D col;
+  if (!e.trigger) {
+    col.gameObject = otherBody ? &otherBody->entity() : &other.entity();
+    col.collider = &other;
+    col.otherCollider = &self;
+    col.rigidbody = otherBody;
+    col.point = e.point;
+    col.normal = selfIsA ? -e.normal : e.normal;  // from the other side toward this one
+    col.relativeVelocity = selfIsA ? e.relVel : -e.relVel;
+  }
+  for (size_t i = base; i < scratch_.size(); ++i) {
+    auto* c = static_cast<Component*>(ObjectTable::lookup(scratch_[i]));
+    if (!c) continue;
+    if (e.trigger) {
+      if (stay) c->OnTriggerStay2D(other);
+      else if (e.kind == EventKind::Begin) c->OnTriggerEnter2D(other);
+      else c->OnTriggerExit2D(other);
+    } else {
+      if (stay) c->OnCollisionStay2D(col);
+      else if (e.kind == EventKind::Begin) c->OnCollisionEnter2D(col);
+      else c->OnCollisionExit2D(col);
+    }
+  }
+  scratch_.resize(base);
+}
+
+// ---------------------------------------------------------------- queries
+
+std::vector<Collider2D*> PhysicsWorld::overlapPoint(Vec2 p) {
+  flush();
+  struct Query : b2QueryCallback {
+    b2Vec2 p;
+    std::vector<ColliderRecord*> hits;
+    bool ReportFixture(b2Fixture* f) override {
+      if (f->TestPoint(p)) hits.push_back(fixtureRecord(f));
+      return true;
+    }
+  } q;
+  q.p = toB2(p);
+  b2AABB box;
+  box.lowerBound = q.p - b2Vec2(1e-4f, 1e-4f);
+  box.upperBound = q.p + b2Vec2(1e-4f, 1e-4f);
+  world_->QueryAABB(&q, box);
+  std::sort(q.hits.begin(), q.hits.end(), [](ColliderRecord* x, ColliderRecord* y) { return x->serial < y->serial; });
+  q.hits.erase(std::unique(q.hits.begin(), q.hits.end()), q.hits.end());
+  std::vector<Collider2D*> out;
+  for (ColliderRecord* r : q.hits) out.push_back(r->col);
+  return out;
+}
+
+Physics2D::Hit PhysicsWorld::linecast(Vec2 a, Vec2 b, const std::function<bool(Collider2D&)>& accept) {
+  Physics2D::Hit hit;
+  if ((b - a).length() <= 1e-7f) return hit;
+  struct Cast : b2RayCastCallback {
+    const std::function<bool(Collider2D&)>* accept;
+    Physics2D::Hit* hit;
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+      if (f->IsSensor()) return -1;
+      Collider2D& c = *fixtureRecord(f)->col;
+      if (*accept && !(*accept)(c)) return -1;
+      *hit = {&c, toVt(point), toVt(normal), fraction};
+      return fraction;
+    }
+  } cast;
+  cast.accept = &accept;
+  cast.hit = &hit;
+  world_->RayCast(&cast, toB2(a), toB2(b));
+  return hit;
+}
+
+bool PhysicsWorld::drawPose(const Entity& e, float alpha, Vec2& position, float& rotation) const {
+  for (const Entity* a = &e; a; a = a->parent()) {
+    BodyRecord* r = recordOf(*a);
+    if (!r || r->driven || !r->body->IsEnabled()) continue;
+    const Pose now = poseOf(*a);
+    if (!(now == r->last)) continue;  // moved by code since the step: draw where it is
+    const b2Vec2 ip = r->prevPos + alpha * (r->curPos - r->prevPos);
+    const float ia = (r->prevAngle + alpha * (r->curAngle - r->prevAngle)) * kRad2Deg;
+    if (a == &e) {
+      position = toVt(ip);
+      rotation = ia;
+      return true;
+    }
+    const Affine rel = poseMatrix(now).inverse() * e.worldMatrix();
+    const Affine drawn = Affine::TRS(toVt(ip), ia, {1, 1}) * rel;
+    position = {drawn.tx, drawn.ty};
+    rotation = e.eulerAngles().z + (ia - now.rot);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace vt::detail

@@ -1,0 +1,155 @@
+// The renderer leaves out hidden work, skips blending and filtering where they
+// change nothing and batches out of order: the picture must stay the one that
+// drawing every quad in order, blended and filtered, gives.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "platform/render/Backend.h"
+#include "platform/render/Sprite.h"
+#include "platform/ui/Text.h"
+#include "support/RenderSupport.h"
+#include "support/TestWorld.h"
+
+namespace vt {
+namespace {
+
+class PlainDrawing {
+ public:
+  explicit PlainDrawing(bool on) { gfx::setPlainDrawing(on); }
+  ~PlainDrawing() { gfx::setPlainDrawing(false); }
+};
+
+struct Difference {
+  int worst = 0;
+  long pixels = 0;  // pixels with a channel off by more than 2
+};
+
+Difference compare(const FramePixels& a, const FramePixels& b) {
+  Difference d;
+  for (size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4) {
+    int m = 0;
+    for (int k = 0; k < 3; ++k) m = std::max(m, std::abs(int(a.rgba[i + k]) - int(b.rgba[i + k])));
+    d.worst = std::max(d.worst, m);
+    if (m > 2) ++d.pixels;
+  }
+  return d;
+}
+
+// An opaque backdrop over a square it hides; sprites of two pictures piled on
+// one spot (their order shows) and spread apart (they may share a batch); a
+// turned sprite; a panel with text; a clipped scroll view whose items reach out
+// of it; a half-transparent dim over most of it and a button above the dim.
+const char* kScene = R"({"entities": [
+  {"name": "Main Camera", "position": [0, 0, -10],
+   "components": [{"type": "Camera", "orthographicSize": 4.8, "backgroundColor": [0, 0, 0, 1]}]},
+  {"name": "UnderBackdrop", "components": [{"type": "SpriteRenderer", "sprite": "ui/white", "color": [1, 0, 0, 1], "sortingOrder": -20}]},
+  {"name": "Backdrop", "position": [0, 0, 5], "scale": [0.5, 0.5, 1],
+   "components": [{"type": "SpriteRenderer", "sprite": "ui/bg_green", "sortingOrder": -10}]},
+  {"name": "Pile1", "position": [-1, 2.5, 0], "scale": [0.4, 0.4, 1], "components": [{"type": "SpriteRenderer", "sprite": "ui/dot_soft", "sortingOrder": 1}]},
+  {"name": "Pile2", "position": [-0.8, 2.6, 0], "scale": [0.4, 0.4, 1], "components": [{"type": "SpriteRenderer", "sprite": "ui/chooser_knife", "sortingOrder": 2}]},
+  {"name": "Pile3", "position": [-0.9, 2.4, 0], "scale": [0.4, 0.4, 1], "components": [{"type": "SpriteRenderer", "sprite": "ui/dot_soft", "color": [0.2, 0.4, 1, 0.8], "sortingOrder": 3}]},
+  {"name": "Apart1", "position": [-2, -3.5, 0], "scale": [0.2, 0.2, 1], "components": [{"type": "SpriteRenderer", "sprite": "ui/dot_soft", "sortingOrder": 4}]},
+  {"name": "Apart2", "position": [0, -3.5, 0], "scale": [0.2, 0.2, 1], "components": [{"type": "SpriteRenderer", "sprite": "ui/chooser_sandbox", "sortingOrder": 5}]},
+  {"name": "Apart3", "position": [2, -3.5, 0], "scale": [0.2, 0.2, 1], "components": [{"type": "SpriteRenderer", "sprite": "ui/dot_soft", "sortingOrder": 6}]},
+  {"name": "Turned", "position": [1.5, 2.5, 0], "rotation": 33, "scale": [0.6, 0.6, 1],
+   "components": [{"type": "SpriteRenderer", "sprite": "ui/chooser_sandbox", "sortingOrder": 7}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Panel", "position": [0, -150], "components": [{"type": "RectTransform", "sizeDelta": [700, 500]},
+      {"type": "Image", "sprite": "ui/panel", "imageType": "sliced"}], "children": [
+      {"name": "Title", "position": [0, 150], "components": [{"type": "RectTransform", "sizeDelta": [600, 100]},
+        {"type": "Text", "text": "Pictures in order", "fontSize": 56, "bold": true, "shadowColor": [0, 0, 0, 0.4]}]},
+      {"name": "Scroll", "position": [0, -60], "components": [{"type": "RectTransform", "sizeDelta": [560, 220]},
+        {"type": "Image", "color": [0.9, 0.9, 0.95, 1]}, {"type": "ScrollRect", "content": "Content", "horizontal": false}],
+       "children": [{"name": "Content", "components": [{"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
+           "pivot": [0.5, 1], "sizeDelta": [560, 900]}], "children": [
+         {"name": "Row0", "position": [0, 40], "components": [{"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
+             "pivot": [0.5, 1], "sizeDelta": [500, 150]}, {"type": "Image", "sprite": "ui/button_green", "imageType": "sliced"}],
+          "children": [{"name": "Label", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1]},
+            {"type": "Text", "text": "Row zero", "fontSize": 48, "color": [1, 1, 1, 1]}]}]},
+         {"name": "Row1", "position": [0, -160], "components": [{"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
+             "pivot": [0.5, 1], "sizeDelta": [500, 150]}, {"type": "Image", "sprite": "ui/button_blue", "imageType": "sliced"}],
+          "children": [{"name": "Label", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1]},
+            {"type": "Text", "text": "Row one, cut by the view", "fontSize": 48, "color": [1, 1, 1, 1]}]}]}]}]}]},
+    {"name": "Dim", "components": [{"type": "RectTransform", "anchorMin": [0, 0.3], "anchorMax": [1, 1]},
+      {"type": "Image", "sprite": "ui/white", "color": [0, 0, 0.1, 0.45]}]},
+    {"name": "Button", "position": [0, 500], "components": [{"type": "RectTransform", "sizeDelta": [420, 140]},
+      {"type": "Image", "sprite": "ui/button_orange", "imageType": "sliced"}], "children": [
+      {"name": "Label", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1]},
+        {"type": "Text", "text": "PLAY", "fontSize": 64, "bold": true, "color": [1, 1, 1, 1]}]}]}]}]})";
+
+TEST(Drawing, TheFrameIsTheOneDrawingEveryQuadInOrderGives) {
+  test::TestWorld w;
+  test::RenderScope r;
+  ASSERT_TRUE(w.loadScene(kScene)) << w.log();
+  w.frames(3);  // every picture rasterised at its drawn size
+  FramePixels plain;
+  gfx::FrameCounters plainCounters;
+  {
+    PlainDrawing on(true);
+    w.frames(1);
+    plain = r.lastFrame();
+    plainCounters = gfx::lastFrameCounters();
+  }
+  w.frames(1);
+  const gfx::FrameCounters c = gfx::lastFrameCounters();
+  const Difference d = compare(plain, r.lastFrame());
+  EXPECT_EQ(d.pixels, 0) << "worst channel difference " << d.worst;
+  EXPECT_LE(d.worst, 2);
+  EXPECT_NEAR(r.lastFrame().at(270, 480).r, plain.at(270, 480).r, 0.01f);
+  // And the work was left out: the clear and the square under the backdrop,
+  // blending of the backdrop, the batch per text.
+  EXPECT_EQ(c.cleared, 0);
+  EXPECT_EQ(c.hidden, 1);
+  EXPECT_GE(c.opaquePx, 540.0 * 960.0 - 1);
+  EXPECT_LT(c.batches, plainCounters.batches);
+  EXPECT_EQ(plainCounters.cleared, 1);
+}
+
+TEST(Drawing, TextThatKeepsChangingReusesTheRoomOfItsOldPictures) {
+  test::TestWorld w;
+  test::RenderScope r;
+  ASSERT_TRUE(w.loadScene(R"({"entities": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [900, 300]},
+                                     {"type": "Text", "text": "0", "fontSize": 60, "color": [1, 1, 1, 1]}]}]}]})"))
+      << w.log();
+  Text* label = w.entity("Label")->GetComponent<Text>();
+  std::mt19937 rng(7);
+  w.frames(1);
+  const size_t pages = gfx::sharedPageCount();
+  for (int i = 0; i < 300; ++i) {  // far more than one page holds at once
+    label->text = std::string(1 + rng() % 20, char('a' + rng() % 26));
+    label->fontSize = 30 + static_cast<int>(rng() % 90);
+    w.frames(1);
+  }
+  EXPECT_EQ(gfx::sharedPageCount(), pages);
+  label->text = "";
+  w.frames(1);
+  FramePixels empty = r.lastFrame();
+  label->text = "W";
+  label->fontSize = 200;
+  w.frames(1);
+  EXPECT_GT(compare(empty, r.lastFrame()).pixels, 500) << "the last text is drawn";
+}
+
+TEST(Drawing, LargeStillPicturesAreRasterisedTexelForPixel) {
+  test::TestWorld w;
+  test::RenderScope r;
+  Sprite bg = Sprite::load("ui/bg_green");
+  ASSERT_TRUE(bg.valid());
+  const gfx::Texture* t = nullptr;
+  for (int i = 0; i < 3; ++i) t = bg.texture(540, 960);  // drawn at one size, frame after frame
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->w, 540);
+  EXPECT_EQ(t->h, 960);
+  EXPECT_TRUE(t->opaque);
+  // A size that changes every frame keeps to the size steps instead.
+  for (int i = 0; i < 5; ++i) t = bg.texture(300.0f + 7 * i, 533.0f + 13 * i);
+  EXPECT_GE(t->w, 328);
+  EXPECT_NE(t->w, 328);
+}
+
+}  // namespace
+}  // namespace vt
