@@ -1,8 +1,4 @@
 #include "Script/kinfe.h"
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include "platform/core/Time.h"
 
 #include "Script/LevelScript.h"
 #include "Script/Level_Maneger.h"
@@ -86,7 +82,6 @@ void kinfe::OnCollisionEnter2D(const vt::Collision2D& collision) {
 
 // The log bumps away from the hit, the knife stops and turns with the log from now on.
 void kinfe::Stick(vt::Entity& touched) {
-  if (std::getenv("VT_BOT_DEBUG")) { auto d = entity().position().xy() - touched.position().xy(); std::fprintf(stderr, "stick frame %ld angle %.2f world %.2f\n", (long)vt::Time::frameCount(), std::atan2(d.y, d.x) * vt::kRad2Deg - touched.eulerAngles().z, std::atan2(d.y,d.x)*vt::kRad2Deg); }
   LevelScript* level = LevelScript::instance.get();
   vt::Entity* log = level && level->obstical ? level->obstical.get() : &touched;
   vt::EntityRef logRef = log;
@@ -99,7 +94,6 @@ void kinfe::Stick(vt::Entity& touched) {
 
 // Struck a knife: the log lets it fall through, it tumbles away, and the game is over soon.
 void kinfe::Fail() {
-  if (std::getenv("VT_BOT_DEBUG")) std::fprintf(stderr, "fail frame %ld at %.3f %.3f kinematic %d\n", (long)vt::Time::frameCount(), entity().position().x, entity().position().y, rig && rig->isKinematic());
   KinfDotwn = false;
   if (kinfSound) {
     if (SoundManager* s = SoundManager::Instance.get()) s->PlaySound(s->KinfekinfeClip);

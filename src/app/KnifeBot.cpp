@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <cstdio>
-#include <cstdlib>
 
 #include "Script/LevelScript.h"
 #include "Script/Ui_Maneger.h"
@@ -18,7 +16,9 @@
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/PolygonCollider2D.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SpriteRenderer.h"
@@ -33,8 +33,8 @@ namespace {
 
 constexpr Vec2 kThrowTap{270, 760};  // reference pixels: open play area, clear of every control and the banner
 constexpr float kClickPeriod = 0.3f;  // seconds between presses of a panel's button
-constexpr float kClearance = 0.05f;   // extra room kept between two knives, world units
-constexpr int kSamples = 4;           // sub-steps checked per physics step
+constexpr float kClearance = 0.04f;   // extra room kept between two knives, world units
+constexpr int kSamples = 6;           // points checked along each physics step
 
 bool shown(const EntityRef& e) { return e && e->activeInHierarchy(); }
 
@@ -61,13 +61,20 @@ struct OnLog {
   float halfWidth;
 };
 
-// Half the drawn size of an entity's sprite, in world units (0 x 0 without one).
+// Half the width and half the length of what an entity collides with, in world
+// units: its polygon or box collider (its sprite when it has neither).
 Vec2 halfSize(const Entity& e) {
-  auto* r = e.GetComponent<SpriteRenderer>();
-  if (!r) return {};
-  const Vec2 s = r->drawnSize();
+  Vec2 h{};
+  if (auto* poly = e.GetComponent<PolygonCollider2D>(); poly && poly->pathCount() > 0) {
+    for (int i = 0; i < poly->pathCount(); ++i)
+      for (Vec2 p : poly->GetPath(i)) h = {std::max(h.x, std::fabs(p.x)), std::max(h.y, std::fabs(p.y))};
+  } else if (auto* box = e.GetComponent<BoxCollider2D>()) {
+    h = {box->size().x / 2 + std::fabs(box->offset().x), box->size().y / 2 + std::fabs(box->offset().y)};
+  } else if (auto* r = e.GetComponent<SpriteRenderer>()) {
+    h = r->drawnSize() * 0.5f;
+  }
   const Vec3 k = e.lossyScale();
-  return {std::fabs(s.x * k.x) * 0.5f, std::fabs(s.y * k.y) * 0.5f};
+  return {h.x * std::fabs(k.x), h.y * std::fabs(k.y)};
 }
 
 void collectObstacles(const Entity& e, Vec2 centre, std::vector<OnLog>& out) {
@@ -134,16 +141,17 @@ bool KnifeBot::ThrowIsSafe(const LevelScript& level, const kinfe& knife) {
     const float angle = turn * static_cast<float>(framesUntilStep(n));
     const float tip = std::min(start.y + half.y + v * static_cast<float>(step) * n, rimY);
     if (tip >= centre.y - reach - 2 * half.y) {
+      // Through the step the knife moves on; a stuck knife turns along with it
+      // (its body is driven), a fixed obstacle stands where the step put it.
       for (int i = 0; i <= kSamples; ++i) {
-        const float t = tipBefore + (tip - tipBefore) * i / kSamples;
+        const float f = static_cast<float>(i) / kSamples;
+        const float t = tipBefore + (tip - tipBefore) * f;
         const Vec2 a{start.x, t - 2 * half.y}, b{start.x, t};
-        for (int j = 0; j <= kSamples; ++j) {
-          const float turned = angleBefore + (angle - angleBefore) * j / kSamples;
+        for (const float turned : {angleBefore + (angle - angleBefore) * f, angle})
           for (const OnLog& o : obstacles) {
             const Vec2 c = centre + rotate(o.offset, turned), h = rotate(o.halfAxis, turned);
             if (SegmentDistance(a, b, c - h, c + h) < half.x + o.halfWidth + kClearance) return false;
           }
-        }
       }
     }
     if (tip >= rimY) return true;
@@ -174,7 +182,7 @@ void KnifeBot::input() {
     holding_ = false;
     return;
   }
-  if (Games::running() != "knife") return;
+  if (!Games::running().empty() && Games::running() != "knife") return;
 
   const ads::Overlay& overlay = ads::Overlay::current();
   if (overlay.consentForm.shown) {
@@ -217,33 +225,28 @@ void KnifeBot::watchPanels() {
   if (shown(ui->PlayPanle)) tryThrow();
 }
 
+bool KnifeBot::KnifeIsReady(const LevelScript& level, const kinfe& knife) {
+  if (level.OnMoush || !knife.started() || !knife.answersTaps() || !knife.KinfDotwn) return false;
+  const Entity& k = knife.entity();
+  Rigidbody2D* body = knife.body();
+  if (!body || body->isKinematic() || body->velocity().length() > 1e-3f || k.parent() != level.kifeperent.get())
+    return false;
+  // The knife has settled after its pop and the log after its appear animation.
+  Entity* log = level.obstical.get();
+  if (!log || !log->activeInHierarchy() || std::fabs(log->localScale().x - 1) > 1e-3f) return false;
+  if (auto* tmpl = level.kinfepre.get(); tmpl && std::fabs(k.localScale().x - tmpl->localScale().x) > 1e-3f) return false;
+  return true;
+}
+
 void KnifeBot::tryThrow() {
   LevelScript* level = LevelScript::instance.get();
   kinfe* knife = kinfe::Instance.get();
-  if (!level || !knife || level->OnMoush) return;
+  if (!level || !knife) return;
   // A tap that did not take (it met a control) is tried again.
   if (knife->handle() == thrown_ && Time::unscaledTime() < thrownAt_ + 0.5) return;
-  if (!knife->started() || !knife->answersTaps() || !knife->KinfDotwn) return;
-  Entity& k = knife->entity();
-  Rigidbody2D* body = knife->body();
-  if (!body || body->isKinematic() || body->velocity().length() > 1e-3f || k.parent() != level->kifeperent.get()) return;
-  // The knife has settled after its pop and the log after its appear animation.
-  Entity* log = level->obstical.get();
-  if (!log || !log->activeInHierarchy() || std::fabs(log->localScale().x - 1) > 1e-3f) return;
-  if (auto* tmpl = level->kinfepre.get(); tmpl && std::fabs(k.localScale().x - tmpl->localScale().x) > 1e-3f) return;
-  if (!ThrowIsSafe(*level, *knife)) return;
+  if (!KnifeIsReady(*level, *knife) || !ThrowIsSafe(*level, *knife)) return;
   thrown_ = knife->handle();
   thrownAt_ = Time::unscaledTime();
-  if (std::getenv("VT_BOT_DEBUG")) {
-    std::fprintf(stderr, "throw frame %ld log rot %.2f y %.3f knife y %.3f alpha %.3f children:", Engine::get().frameIndex(),
-                 log->eulerAngles().z, log->position().y, k.position().y, Engine::get().stepAlpha());
-    for (Entity* c : log->children())
-      if (c->tag == "kin") {
-        Vec2 d = c->position().xy() - log->position().xy();
-        std::fprintf(stderr, " %.1f", std::atan2(d.y, d.x) * kRad2Deg);
-      }
-    std::fprintf(stderr, "\n");
-  }
   press(kThrowTap);
 }
 

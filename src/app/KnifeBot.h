@@ -30,6 +30,9 @@ class KnifeBot : public EngineSystem {
     Vec2 a, b;
     float halfWidth = 0;
   };
+  // Whether the knife in hand has settled at the throw point, with the log
+  // shown at its full size, so that a throw can be judged.
+  static bool KnifeIsReady(const LevelScript& level, const kinfe& knife);
   // Whether a knife thrown now from kinfe::Instance would reach the log of
   // level without touching any stuck knife or obstacle on the way.
   static bool ThrowIsSafe(const LevelScript& level, const kinfe& knife);

@@ -51,6 +51,7 @@ struct LevelDesign {
   float speed = 0;               // the log's own turn per frame
   bool left = true, right = false;
   std::string logChildren = "";  // extra children of the log, as scene data
+  std::string levals = R"(["@TestLevel"])";  // the level manager's templates
 };
 
 inline std::string PlayScene(const LevelDesign& d) {
@@ -77,7 +78,7 @@ inline std::string PlayScene(const LevelDesign& d) {
        "KinfekinfeClip": "knife/knife_clash", "fusionCllip": "knife/fusion", "gameOverClip": "knife/game_over",
        "muteUnmuteclip": "knife/mute_toggle", "objectDownClip": "knife/object_down",
        "KinfColledClip": "knife/knife_hit", "ButtonClip": "knife/button", "audiosource": "."}]},
-    {"name": "LevelManager", "components": [{"type": "Level_Maneger", "levals": ["@TestLevel"],
+    {"name": "LevelManager", "components": [{"type": "Level_Maneger", "levals": )" + d.levals + R"(,
       "ParticleSystem1": "/Confetti", "ParticleSystem2": "/Confetti"}]},
     {"name": "Confetti", "components": [{"type": "ParticleSystem", "playOnAwake": false, "looping": false,
       "duration": 0.1, "rateOverTime": 0}]},

@@ -1,0 +1,45 @@
+// The knife bot plays the real program from a fresh preference store: it
+// starts play, throws, closes the test interstitials and presses next level.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/Prefs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(KnifeBotTest, WinsTheFirstFiveLevelsInARow) {
+  const fs::path dir = fs::temp_directory_path() / ("knife_bot_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string prefs = (dir / "prefs.db").string(), log = (dir / "log.txt").string();
+  const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '") + VT_BINARY +
+                          "' knife --headless --bot --seed 1 --frames 18000 --prefs '" + prefs + "' --log '" + log +
+                          "' > '" + (dir / "out.txt").string() + "' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+  std::vector<std::string> ends, errors;
+  std::ifstream in(log);
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("info Knife bot ", 0) == 0) ends.push_back(l.substr(15));
+    if (l.rfind("error ", 0) == 0) errors.push_back(l);
+  }
+  EXPECT_EQ(errors, std::vector<std::string>{});
+  ASSERT_GE(ends.size(), 5u) << "levels ended";
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(ends[i], "won level " + std::to_string(i + 1));
+
+  vt::Prefs::open(prefs);
+  EXPECT_GE(vt::Prefs::GetInt("level"), 4) << "the fifth level is won (next level pressed or about to be)";
+  vt::Prefs::close();
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace
