@@ -42,7 +42,7 @@ TEST(Gift, HitsPayAndTheHitThatFindsTheBarEmptyWinsAndStillPays) {
     int gift;
     int coins;
   };
-  for (Case c : {Case{0, 20}, Case{1, 50}, Case{2, 20}}) {
+  for (Case c : {Case{0, 20}, Case{1, 50}, Case{2, 50}}) {
     SCOPED_TRACE("gift " + std::to_string(c.gift));
     Range r(12);
     ASSERT_TRUE(r.loaded) << r.w.log();

@@ -1,0 +1,56 @@
+# Shared by the weapon range scenario benchmarks (sourced, not run).
+#   scenario_setup BUILD_DIR   makes a scratch folder with a copy of the assets
+#   scenario_prefs WEAPON      a store with play open and WEAPON owned and chosen
+#   scenario_run NAME ARGS...  runs the program headless and prints its timings
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+
+scenario_setup() {
+  build="${1:-build-release}"
+  [ -x "$build/vantorel" ] || build=build
+  if [ ! -x "$build/vantorel" ]; then
+    echo "no vantorel in ${1:-build-release} or build: build it first" >&2
+    exit 1
+  fi
+  command -v python3 >/dev/null || { echo "these scenarios need python3" >&2; exit 1; }
+  command -v sqlite3 >/dev/null || { echo "these scenarios need the sqlite3 program" >&2; exit 1; }
+  scratch="$(mktemp -d)"
+  trap 'rm -rf "$scratch"' EXIT
+  cp -r assets "$scratch/assets"
+}
+
+scenario_prefs() {
+  rm -f "$scratch/prefs.sqlite"
+  sqlite3 "$scratch/prefs.sqlite" "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);
+    INSERT OR REPLACE INTO prefs VALUES ('info', 1), ('info2', 1), ('my_weapon0', 1), ('level', 1), ('coins', 100),
+      ('weapon', $1), ('my_weapon$1', 1);"
+}
+
+# Edits the scratch copy of the weapon range scene with a Python snippet that
+# receives the parsed document as `doc`.
+scenario_edit_scene() {
+  python3 - "$scratch/assets/scenes/sandbox.json" "$1" <<'PY'
+import json, sys, random
+path, code = sys.argv[1], sys.argv[2]
+doc = json.load(open(path))
+random.seed(1)
+exec(code)
+json.dump(doc, open(path, "w"))
+PY
+}
+
+scenario_run() {
+  local name="$1"; shift
+  "$build/vantorel" sandbox --headless --seed 1 --assets "$scratch/assets" --prefs "$scratch/prefs.sqlite" \
+    --log "$scratch/log.txt" --stats "$scratch/stats.json" "$@"
+  python3 - "$scratch/stats.json" "$name" <<'PY'
+import json, sys
+s = json.load(open(sys.argv[1]))
+f, u, p = s["frame_ms"], s["update_ms"], s["physics_ms"]
+print(f"{sys.argv[2]}: {s['frames']} frames; frame ms p50 {f['p50']:.3f} p99 {f['p99']:.3f} max {f['max']:.3f}; "
+      f"update p50 {u['p50']:.3f} p99 {u['p99']:.3f} max {u['max']:.3f}; "
+      f"physics p50 {p['p50']:.3f} p99 {p['p99']:.3f} max {p['max']:.3f}; "
+      f"peak entities {s['entities']:.0f}, bodies {s['bodies']:.0f}")
+PY
+}
