@@ -86,6 +86,7 @@ struct State {
   uint64_t generation = 1;  // raised when the renderer goes away
   bool hidden = false;
   bool plain = false;
+  bool whole = false;  // every frame drawn whole
   // Atlas pages, filled shelf by shelf.
   struct Page {
     SDL_Texture* tex = nullptr;
@@ -140,6 +141,16 @@ uint64_t nextSerial() {
 }
 
 Uint8 byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// A new page starts transparent, filled a strip at a time (no page-sized buffer at the peak).
+void clearPage(SDL_Texture* t) {
+  constexpr int kStrip = 64;
+  static const std::vector<uint32_t> zeros(static_cast<size_t>(kPageSize) * kStrip, 0);
+  for (int y = 0; y < kPageSize; y += kStrip) {
+    SDL_Rect r{0, y, kPageSize, kStrip};
+    SDL_UpdateTexture(t, &r, zeros.data(), kPageSize * 4);
+  }
+}
 
 bool allOpaque(int w, int h, const uint32_t* argb) {
   const size_t n = static_cast<size_t>(w) * h;
@@ -299,8 +310,7 @@ TexturePtr createAtlasTexture(int w, int h, const uint32_t* argb) {
     if (static_cast<int>(s.pages.size()) >= kMaxPages) return createTexture(w, h, argb);
     SDL_Texture* t = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
     if (!t) return createTexture(w, h, argb);
-    std::vector<uint32_t> clear(static_cast<size_t>(kPageSize) * kPageSize, 0);
-    SDL_UpdateTexture(t, nullptr, clear.data(), kPageSize * 4);
+    clearPage(t);
     SDL_SetTextureBlendMode(t, s.premultiplied);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     s.pages.push_back({t, 0, 0, 0});
@@ -364,8 +374,7 @@ TexturePtr createSharedTexture(int w, int h, const uint32_t* argb) {
     if (static_cast<int>(s.shared.size()) >= kMaxSharedPages) return createTexture(w, h, argb);
     SDL_Texture* t = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
     if (!t) return createTexture(w, h, argb);
-    std::vector<uint32_t> clear(static_cast<size_t>(kPageSize) * kPageSize, 0);
-    SDL_UpdateTexture(t, nullptr, clear.data(), kPageSize * 4);
+    clearPage(t);
     SDL_SetTextureBlendMode(t, s.premultiplied);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     s.shared.push_back({});
@@ -415,6 +424,7 @@ void setPlainDrawing(bool on) {
   st().prevValid = false;  // the next frame is drawn whole
 }
 bool plainDrawing() { return st().plain; }
+void setWholeFrames(bool on) { st().whole = on; }
 FrameCounters lastFrameCounters() { return st().last; }
 size_t sharedPageCount() { return st().shared.size(); }
 
@@ -773,7 +783,7 @@ void submit() {
       s.retains = f == s.probe ? Retains::Yes : Retains::No;
     }
     const uint32_t clearKey = clearIt ? (uint32_t(s.clearColor.r) << 16 | uint32_t(s.clearColor.g) << 8 | s.clearColor.b) | (1u << 24) : 0;
-    bool partial = !s.plain && s.retains == Retains::Yes && s.prevValid && s.prevW == s.outW && s.prevH == s.outH &&
+    bool partial = !s.plain && !s.whole && s.retains == Retains::Yes && s.prevValid && s.prevW == s.outW && s.prevH == s.outH &&
                    s.prevClear == clearKey;
     if (partial) partial = findDamage(s.damage);
     if (!partial) {

@@ -109,6 +109,8 @@ size_t sharedPageCount();
 // two ways; benchmarks measure the difference).
 void setPlainDrawing(bool on);
 bool plainDrawing();
+// Draws every frame whole even where the window keeps its pixels (benchmarks).
+void setWholeFrames(bool on);
 
 // SVG documents rasterised by librsvg.
 struct SvgDoc;
