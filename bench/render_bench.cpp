@@ -178,12 +178,14 @@ void BM_SceneFrames(benchmark::State& state, const char* scene, const char* clic
     Samples t(state);
     long n = 0;
     for (auto _ : state) {
-      const int way = static_cast<int>(n++ / kBlock % 3);
+      const int way = static_cast<int>(n / kBlock % 3);
+      const bool settled = n++ % kBlock >= 2;  // the first frames of a block follow another way
       gfx::setPlainDrawing(way == 2);
       gfx::setWholeFrames(way == 1);
       const auto t0 = std::chrono::steady_clock::now();
       Engine::get().frame();
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      if (!settled) continue;
       if (way == 0) t.add(ms);
       else (way == 1 ? whole : plain).push_back(ms);
     }

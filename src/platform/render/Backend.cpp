@@ -420,8 +420,8 @@ TexturePtr createSharedTexture(int w, int h, const uint32_t* argb) {
 const Texture* white() { return st().white.get(); }
 
 void setPlainDrawing(bool on) {
+  if (st().plain != on) st().prevValid = false;  // the next frame is drawn whole
   st().plain = on;
-  st().prevValid = false;  // the next frame is drawn whole
 }
 bool plainDrawing() { return st().plain; }
 void setWholeFrames(bool on) { st().whole = on; }
