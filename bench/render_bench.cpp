@@ -14,16 +14,20 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "Samples.h"
+#include "platform/core/App.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/render/Backend.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/EventSystem.h"
 
 extern char** environ;
 
@@ -134,6 +138,74 @@ void BM_500SpritesAndPanel(benchmark::State& state) {
   World::get().unload(true);
 }
 BENCHMARK(BM_500SpritesAndPanel)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+// A real scene running in the engine, in blocks of frames drawn three ways in
+// turn: the renderer's way (p50/p99/max), every frame whole (whole_p50_ms,
+// whole_p99_ms) and the plain way (plain_p50_ms, plain_p99_ms). Optionally a
+// button bound to `click` is pressed first (to get from a menu into play).
+void BM_SceneFrames(benchmark::State& state, const char* scene, const char* click) {
+  Renderer* r = renderer();
+  if (!r) {
+    state.SkipWithError("no offscreen renderer");
+    return;
+  }
+  Prefs::open(":memory:");
+  World::get().unload(true);
+  World::get().flushRemovals();
+  Engine::get().reset();
+  Engine::Options o;
+  o.fixedDt = 1.0 / 300;
+  Engine::get().configure(o);
+  UiSystem ui;
+  Engine::get().addSystem(&ui, UiSystem::kOrder);
+  Engine::get().addSystem(r, -100);
+  Log::capture(true);
+  if (!SceneLoader::loadFile(Assets::path(std::string("scenes/") + scene + ".json"))) {
+    state.SkipWithError("the scene does not load");
+    Engine::get().reset();
+    return;
+  }
+  for (int i = 0; i < 10; ++i) Engine::get().frame();
+  if (*click && !EventSystem::ClickBound(click, std::nullopt)) {
+    state.SkipWithError((std::string("no button bound to ") + click + " in the scene").c_str());
+    Engine::get().reset();
+    return;
+  }
+  for (int i = 0; i < 300; ++i) Engine::get().frame();  // the first second: textures, layout
+  constexpr int kBlock = 60;
+  std::vector<double> whole, plain;
+  {
+    Samples t(state);
+    long n = 0;
+    for (auto _ : state) {
+      const int way = static_cast<int>(n / kBlock % 3);
+      const bool settled = n++ % kBlock >= 2;  // the first frames of a block follow another way
+      gfx::setPlainDrawing(way == 2);
+      gfx::setWholeFrames(way == 1);
+      const auto t0 = std::chrono::steady_clock::now();
+      Engine::get().frame();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      if (!settled) continue;
+      if (way == 0) t.add(ms);
+      else (way == 1 ? whole : plain).push_back(ms);
+    }
+  }
+  gfx::setPlainDrawing(false);
+  gfx::setWholeFrames(false);
+  state.counters["whole_p50_ms"] = Samples::percentile(whole, 50);
+  state.counters["whole_p99_ms"] = Samples::percentile(whole, 99);
+  state.counters["plain_p50_ms"] = Samples::percentile(plain, 50);
+  state.counters["plain_p99_ms"] = Samples::percentile(plain, 99);
+  Engine::get().reset();
+  World::get().unload(true);
+  World::get().flushRemovals();
+}
+BENCHMARK_CAPTURE(BM_SceneFrames, chooser, "chooser", "")->Iterations(1800)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneFrames, knife, "knife", "")->Iterations(1800)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneFrames, sandbox, "sandbox", "")->Iterations(1800)->Unit(benchmark::kMillisecond);
+// In play, once the games' scenes have a start button.
+BENCHMARK_CAPTURE(BM_SceneFrames, knife_play, "knife", "StartGame")->Iterations(1800)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneFrames, sandbox_play, "sandbox", "StartGame")->Iterations(1800)->Unit(benchmark::kMillisecond);
 
 // The rasteriser alone on the whole window, through SDL with nothing of ours:
 // 0 nothing drawn (present and wait), 1 a clear, 2 an opaque quad texel for

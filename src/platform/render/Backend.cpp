@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <unordered_map>
 
 namespace vt::gfx {
 namespace {
@@ -36,6 +38,8 @@ struct Box {
 // A quad waiting for the frame to be drawn.
 struct Pending {
   SDL_Texture* tex;
+  uint64_t serial;  // the picture
+  uint64_t hash;    // what it puts on the window (set when drawn)
   SDL_Vertex v[4];
   Box box;        // on the window, inside its clip
   float area;     // pixels covered
@@ -71,6 +75,9 @@ struct SharedPage {
   int nextY = 0;
 };
 
+// Whether what is drawn stays on the window from one frame to the next.
+enum class Retains { Unknown, Probing, Yes, No };
+
 struct State {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -79,6 +86,7 @@ struct State {
   uint64_t generation = 1;  // raised when the renderer goes away
   bool hidden = false;
   bool plain = false;
+  bool whole = false;  // every frame drawn whole
   // Atlas pages, filled shelf by shelf.
   struct Page {
     SDL_Texture* tex = nullptr;
@@ -99,6 +107,22 @@ struct State {
     int page, shelf, x, w;
   };
   std::vector<Room> freeLater;
+  // The quads drawn this frame (indices into pending), and what the last frame put on the window.
+  std::vector<uint32_t> visible;
+  struct Drawn {
+    uint64_t hash;
+    Box box;
+  };
+  std::vector<Drawn> prev;
+  bool prevValid = false;
+  int prevW = 0, prevH = 0;
+  uint32_t prevClear = 0;
+  Retains retains = Retains::Unknown;
+  uint64_t probe = 0;
+  std::vector<SDL_Rect> damage;
+  std::vector<Box> damageBoxes;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> prevByHash;
+  std::vector<char> prevUsed;
   // Reused from frame to frame.
   std::vector<Batch> batches;
   size_t batchCount = 0;
@@ -111,7 +135,22 @@ State& st() {
   return s;
 }
 
+uint64_t nextSerial() {
+  static uint64_t n = 0;
+  return ++n;
+}
+
 Uint8 byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// A new page starts transparent, filled a strip at a time (no page-sized buffer at the peak).
+void clearPage(SDL_Texture* t) {
+  constexpr int kStrip = 64;
+  static const std::vector<uint32_t> zeros(static_cast<size_t>(kPageSize) * kStrip, 0);
+  for (int y = 0; y < kPageSize; y += kStrip) {
+    SDL_Rect r{0, y, kPageSize, kStrip};
+    SDL_UpdateTexture(t, &r, zeros.data(), kPageSize * 4);
+  }
+}
 
 bool allOpaque(int w, int h, const uint32_t* argb) {
   const size_t n = static_cast<size_t>(w) * h;
@@ -179,6 +218,8 @@ bool open(const WindowOptions& o, std::string& error) {
     return false;
   }
   s.hidden = o.hidden;
+  s.prevValid = false;
+  s.retains = Retains::Unknown;
   s.premultiplied = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                                SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
                                                SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
@@ -247,6 +288,7 @@ TexturePtr createTexture(int w, int h, const uint32_t* argb) {
   SDL_SetTextureBlendMode(t, s.premultiplied);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   auto tex = std::make_shared<Texture>();
+  tex->serial = nextSerial();
   tex->tex = t;
   tex->w = w;
   tex->h = h;
@@ -276,8 +318,7 @@ TexturePtr createAtlasTexture(int w, int h, const uint32_t* argb) {
     if (static_cast<int>(s.pages.size()) >= kMaxPages) return createTexture(w, h, argb);
     SDL_Texture* t = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
     if (!t) return createTexture(w, h, argb);
-    std::vector<uint32_t> clear(static_cast<size_t>(kPageSize) * kPageSize, 0);
-    SDL_UpdateTexture(t, nullptr, clear.data(), kPageSize * 4);
+    clearPage(t);
     SDL_SetTextureBlendMode(t, s.premultiplied);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     s.pages.push_back({t, 0, 0, 0});
@@ -286,6 +327,7 @@ TexturePtr createAtlasTexture(int w, int h, const uint32_t* argb) {
   SDL_Rect r{page->x + kPad, page->y + kPad, w, h};
   SDL_UpdateTexture(page->tex, &r, argb, w * 4);
   auto tex = std::make_shared<Texture>();
+  tex->serial = nextSerial();
   tex->tex = page->tex;
   tex->w = w;
   tex->h = h;
@@ -340,8 +382,7 @@ TexturePtr createSharedTexture(int w, int h, const uint32_t* argb) {
     if (static_cast<int>(s.shared.size()) >= kMaxSharedPages) return createTexture(w, h, argb);
     SDL_Texture* t = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
     if (!t) return createTexture(w, h, argb);
-    std::vector<uint32_t> clear(static_cast<size_t>(kPageSize) * kPageSize, 0);
-    SDL_UpdateTexture(t, nullptr, clear.data(), kPageSize * 4);
+    clearPage(t);
     SDL_SetTextureBlendMode(t, s.premultiplied);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     s.shared.push_back({});
@@ -366,6 +407,7 @@ TexturePtr createSharedTexture(int w, int h, const uint32_t* argb) {
   SDL_Rect r{x, y, ew, eh};
   SDL_UpdateTexture(page.tex, &r, block.data(), ew * 4);
   auto tex = std::make_shared<Texture>();
+  tex->serial = nextSerial();
   tex->tex = page.tex;
   tex->w = w;
   tex->h = h;
@@ -385,8 +427,12 @@ TexturePtr createSharedTexture(int w, int h, const uint32_t* argb) {
 
 const Texture* white() { return st().white.get(); }
 
-void setPlainDrawing(bool on) { st().plain = on; }
+void setPlainDrawing(bool on) {
+  if (st().plain != on) st().prevValid = false;  // the next frame is drawn whole
+  st().plain = on;
+}
 bool plainDrawing() { return st().plain; }
+void setWholeFrames(bool on) { st().whole = on; }
 FrameCounters lastFrameCounters() { return st().last; }
 size_t sharedPageCount() { return st().shared.size(); }
 
@@ -445,6 +491,7 @@ void quad(const Texture* t, const Vec2 p[4], const Vec2 uv[4], Color c) {
   SDL_Color col{byte(c.r * a), byte(c.g * a), byte(c.b * a), byte(a)};  // premultiplied, like the texture
   Pending q;
   q.tex = t->tex;
+  q.serial = t->serial;
   q.clip = s.clip;
   const float du = t->u1 - t->u0, dv = t->v1 - t->v0;
   Box b{p[0].x, p[0].y, p[0].x, p[0].y};
@@ -485,31 +532,66 @@ void clearClip() { st().clip = -1; }
 
 namespace {
 
-void submit() {
+uint64_t mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h * 0xff51afd7ed558ccdull;
+}
+
+// What a quad puts on the window: its picture, corners, colour and clip.
+uint64_t quadHash(const State& s, const Pending& q) {
+  uint64_t h = mix(0xcbf29ce484222325ull, q.serial);
+  for (const SDL_Vertex& v : q.v) {
+    uint32_t w[5];
+    std::memcpy(&w[0], &v.position.x, 4);
+    std::memcpy(&w[1], &v.position.y, 4);
+    std::memcpy(&w[2], &v.tex_coord.x, 4);
+    std::memcpy(&w[3], &v.tex_coord.y, 4);
+    std::memcpy(&w[4], &v.color, 4);
+    h = mix(h, (uint64_t(w[0]) << 32) | w[1]);
+    h = mix(h, (uint64_t(w[2]) << 32) | w[3]);
+    h = mix(h, w[4]);
+  }
+  if (q.clip >= 0) {
+    const SDL_Rect& r = s.clips[static_cast<size_t>(q.clip)];
+    h = mix(h, (uint64_t(uint32_t(r.x)) << 32) | uint32_t(r.y));
+    h = mix(h, (uint64_t(uint32_t(r.w)) << 32) | uint32_t(r.h));
+  }
+  return h;
+}
+
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// Whole pixels around a box, on the window.
+SDL_Rect pixelsOf(const Box& b, int w, int h) {
+  const int x0 = std::max(0, static_cast<int>(std::floor(b.x0))), y0 = std::max(0, static_cast<int>(std::floor(b.y0)));
+  const int x1 = std::min(w, static_cast<int>(std::ceil(b.x1))), y1 = std::min(h, static_cast<int>(std::ceil(b.y1)));
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// A cheap fingerprint of the whole frame and whether it has more than one colour.
+uint64_t frameFingerprint(State& s, bool& varied) {
+  int w = 0, h = 0;
+  outputSize(w, h);
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  varied = false;
+  if (px.empty() || SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) return 0;
+  uint64_t f = 0;
+  for (uint32_t p : px) {
+    f = mix(f, p);
+    varied = varied || p != px[0];
+  }
+  return f;
+}
+
+// Draws the visible quads that reach into the pass rectangle (all of them
+// without one), clipped to it.
+void drawPass(const SDL_Rect* pass) {
   State& s = st();
   FrameCounters& fc = s.counters;
-  if (!s.renderer) return;
-  const size_t n = s.pending.size();
-  fc.quads += static_cast<int>(n);
-  // Everything under the last quad that hides the whole window is left out.
-  size_t first = 0;
-  bool clearIt = s.clearAsked;
-  if (!s.plain)
-    for (size_t i = n; i-- > 0;)
-      if (s.pending[i].covers) {
-        first = i;
-        clearIt = false;
-        fc.hidden += static_cast<int>(i);
-        break;
-      }
-  if (clearIt) {
-    SDL_RenderSetClipRect(s.renderer, nullptr);
-    SDL_SetRenderDrawColor(s.renderer, s.clearColor.r, s.clearColor.g, s.clearColor.b, 255);
-    SDL_RenderClear(s.renderer);
-    fc.cleared = 1;
-  }
-  s.clearAsked = false;
-
   // Batches: a quad joins the latest batch of its kind unless it overlaps a
   // batch drawn after that one (then the order would show).
   s.batchCount = 0;
@@ -520,12 +602,11 @@ void submit() {
       if (s.pending[k].box.overlaps(q.box)) return true;
     return false;
   };
-  for (size_t i = first; i < n; ++i) {
+  const Box passBox = pass ? Box{float(pass->x), float(pass->y), float(pass->x + pass->w), float(pass->y + pass->h)}
+                           : Box{0, 0, float(s.outW), float(s.outH)};
+  for (uint32_t i : s.visible) {
     const Pending& q = s.pending[i];
-    if (!s.plain && (q.box.x1 <= q.box.x0 || q.box.y1 <= q.box.y0)) {
-      ++fc.culled;
-      continue;
-    }
+    if (pass && !q.box.overlaps(passBox)) continue;
     const bool big = !s.plain && q.area >= kBigQuadPx;
     const BatchKey key{q.tex, q.clip, big && q.opaque, big && q.nearest};
     Batch* into = nullptr;
@@ -546,17 +627,29 @@ void submit() {
     } else {
       into->box.add(q.box);
     }
-    into->items.push_back(static_cast<uint32_t>(i));
-    (key.opaque ? fc.opaquePx : fc.blendedPx) += q.area;
+    into->items.push_back(i);
+    double px = q.area;
+    if (pass) {  // the part inside the pass, as a share of its box
+      const float bw = q.box.x1 - q.box.x0, bh = q.box.y1 - q.box.y0;
+      const float iw = std::min(q.box.x1, passBox.x1) - std::max(q.box.x0, passBox.x0);
+      const float ih = std::min(q.box.y1, passBox.y1) - std::max(q.box.y0, passBox.y0);
+      px = bw > 0 && bh > 0 ? q.area * std::max(0.0f, iw) * std::max(0.0f, ih) / (bw * bh) : 0;
+    }
+    (key.opaque ? fc.opaquePx : fc.blendedPx) += px;
   }
 
   int clip = -2;
   for (size_t b = 0; b < s.batchCount; ++b) {
     const Batch& bt = s.batches[b];
-    if (bt.key.clip != clip) {
+    if (bt.key.clip != clip || clip == -2) {
       clip = bt.key.clip;
-      if (clip < 0) SDL_RenderSetClipRect(s.renderer, nullptr);
-      else SDL_RenderSetClipRect(s.renderer, &s.clips[static_cast<size_t>(clip)]);
+      if (clip < 0 && !pass) {
+        SDL_RenderSetClipRect(s.renderer, nullptr);
+      } else {
+        SDL_Rect r = clip < 0 ? *pass : s.clips[static_cast<size_t>(clip)];
+        if (pass) r = intersect(r, *pass);
+        SDL_RenderSetClipRect(s.renderer, &r);
+      }
     }
     // Texture state is read when SDL draws: draw what is queued before changing it.
     SDL_BlendMode blend{};
@@ -581,7 +674,162 @@ void submit() {
                        static_cast<int>(s.indices.size()));
     ++fc.batches;
   }
-  if (clip >= 0) SDL_RenderSetClipRect(s.renderer, nullptr);
+  SDL_RenderSetClipRect(s.renderer, nullptr);
+}
+
+// The rectangles of the window where this frame differs from the last one
+// drawn: quads that came, went, changed or changed places in the order. At
+// most kMaxDamage rectangles, none overlapping another (a pixel drawn twice
+// would blend twice). False when the whole window is to be drawn.
+constexpr size_t kMaxDamage = 4;
+bool findDamage(std::vector<SDL_Rect>& out) {
+  State& s = st();
+  out.clear();
+  const int w = s.outW, h = s.outH;
+  std::vector<Box>& boxes = s.damageBoxes;
+  boxes.clear();
+  // The last frame's quads by what they put on the window, oldest first.
+  s.prevByHash.clear();
+  for (uint32_t k = 0; k < s.prev.size(); ++k) s.prevByHash[s.prev[k].hash].push_back(k);
+  std::vector<char>& used = s.prevUsed;
+  used.assign(s.prev.size(), 0);
+  long highest = -1;
+  for (uint32_t i : s.visible) {
+    const Pending& q = s.pending[i];
+    auto it = s.prevByHash.find(q.hash);
+    long old = -1;
+    if (it != s.prevByHash.end()) {
+      for (uint32_t k : it->second)
+        if (!used[k]) {
+          used[k] = 1;
+          old = k;
+          break;
+        }
+    }
+    if (old < 0 || old < highest) boxes.push_back(q.box);  // new, changed or moved down the order
+    highest = std::max(highest, old);
+  }
+  for (uint32_t k = 0; k < s.prev.size(); ++k)
+    if (!used[k]) boxes.push_back(s.prev[k].box);  // gone or changed
+  // Gather into a few rectangles: each box joins the one it grows least.
+  std::vector<Box> rects;
+  for (const Box& b : boxes) {
+    if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;
+    if (rects.size() < kMaxDamage) {
+      rects.push_back(b);
+      continue;
+    }
+    size_t best = 0;
+    float growth = 1e30f;
+    for (size_t r = 0; r < rects.size(); ++r) {
+      Box u = rects[r];
+      u.add(b);
+      const float g = (u.x1 - u.x0) * (u.y1 - u.y0) - (rects[r].x1 - rects[r].x0) * (rects[r].y1 - rects[r].y0);
+      if (g < growth) growth = g, best = r;
+    }
+    rects[best].add(b);
+  }
+  // Whole pixels, then joined until none overlaps another.
+  std::vector<SDL_Rect> px;
+  for (const Box& b : rects) {
+    SDL_Rect r = pixelsOf(b, w, h);
+    if (r.w > 0 && r.h > 0) px.push_back(r);
+  }
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t a = 0; a < px.size() && !joined; ++a)
+      for (size_t b = a + 1; b < px.size() && !joined; ++b)
+        if (intersect(px[a], px[b]).w > 0 && intersect(px[a], px[b]).h > 0) {
+          SDL_Rect u;
+          SDL_UnionRect(&px[a], &px[b], &u);
+          px[a] = u;
+          px.erase(px.begin() + static_cast<long>(b));
+          joined = true;
+        }
+  }
+  double area = 0;
+  for (const SDL_Rect& r : px) area += double(r.w) * r.h;
+  if (area > 0.6 * double(w) * h) return false;  // nearly all of it: one pass is cheaper
+  out = px;
+  return true;
+}
+
+void submit() {
+  State& s = st();
+  FrameCounters& fc = s.counters;
+  if (!s.renderer) return;
+  const size_t n = s.pending.size();
+  if (n > 0 || s.clearAsked) {
+    if (n == 0) outputSize(s.outW, s.outH);
+    fc.quads += static_cast<int>(n);
+    // Everything under the last quad that hides the whole window is left out.
+    size_t first = 0;
+    bool clearIt = s.clearAsked;
+    if (!s.plain)
+      for (size_t i = n; i-- > 0;)
+        if (s.pending[i].covers) {
+          first = i;
+          clearIt = false;
+          fc.hidden += static_cast<int>(i);
+          break;
+        }
+    s.visible.clear();
+    for (size_t i = first; i < n; ++i) {
+      Pending& q = s.pending[i];
+      if (!s.plain && (q.box.x1 <= q.box.x0 || q.box.y1 <= q.box.y0)) {
+        ++fc.culled;
+        continue;
+      }
+      q.hash = quadHash(s, q);
+      s.visible.push_back(static_cast<uint32_t>(i));
+    }
+    // Whether the window still holds the last frame as it was drawn, checked
+    // once: a frame's pixels before it was shown against the next one's.
+    if (s.retains == Retains::Probing) {
+      bool varied = false;
+      const uint64_t f = frameFingerprint(s, varied);
+      s.retains = f == s.probe ? Retains::Yes : Retains::No;
+    }
+    const uint32_t clearKey = clearIt ? (uint32_t(s.clearColor.r) << 16 | uint32_t(s.clearColor.g) << 8 | s.clearColor.b) | (1u << 24) : 0;
+    bool partial = !s.plain && !s.whole && s.retains == Retains::Yes && s.prevValid && s.prevW == s.outW && s.prevH == s.outH &&
+                   s.prevClear == clearKey;
+    if (partial) partial = findDamage(s.damage);
+    if (!partial) {
+      if (clearIt) {
+        SDL_RenderSetClipRect(s.renderer, nullptr);
+        SDL_SetRenderDrawColor(s.renderer, s.clearColor.r, s.clearColor.g, s.clearColor.b, 255);
+        SDL_RenderClear(s.renderer);
+        fc.cleared = 1;
+      }
+      drawPass(nullptr);
+      fc.drawnPx += double(s.outW) * s.outH;
+    } else {
+      for (const SDL_Rect& r : s.damage) {
+        if (clearIt) {  // what lies under everything in the rectangle
+          SDL_RenderSetClipRect(s.renderer, nullptr);
+          SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+          SDL_SetRenderDrawColor(s.renderer, s.clearColor.r, s.clearColor.g, s.clearColor.b, 255);
+          SDL_RenderFillRect(s.renderer, &r);
+          fc.cleared = 1;
+        }
+        drawPass(&r);
+        fc.drawnPx += double(r.w) * r.h;
+      }
+      fc.partial = 1;
+    }
+    // Remember what is on the window now.
+    s.prev.clear();
+    for (uint32_t i : s.visible) s.prev.push_back({s.pending[i].hash, s.pending[i].box});
+    s.prevValid = !s.plain;
+    s.prevW = s.outW, s.prevH = s.outH;
+    s.prevClear = clearKey;
+    if (s.retains == Retains::Unknown && !s.plain && !s.visible.empty()) {
+      bool varied = false;
+      s.probe = frameFingerprint(s, varied);
+      if (varied) s.retains = Retains::Probing;
+    }
+  }
+  s.clearAsked = false;
   s.pending.clear();
   s.clips.clear();
   s.clip = -1;

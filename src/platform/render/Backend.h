@@ -10,6 +10,8 @@
 // off the window or their clip are dropped, large opaque quads are drawn without
 // blending and those drawn texel for pixel without filtering, and quads that do
 // not overlap are drawn out of order so that quads of one texture share a batch.
+// When the window keeps its pixels from one frame to the next (checked once),
+// only the rectangles where the frame differs from the last one are drawn.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +31,7 @@ struct Texture {
   SDL_Texture* tex = nullptr;
   int w = 0, h = 0;
   uint64_t generation = 0;
+  uint64_t serial = 0;  // tells pictures apart (a room on a shared page is reused)
   // The part of tex holding the picture (a texture may be a region of a shared atlas page).
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   bool owned = true;
@@ -95,6 +98,8 @@ struct FrameCounters {
   int culled = 0;       // off the window or their clip
   int batches = 0;      // draw calls
   int cleared = 0;      // 1 when the window was cleared
+  int partial = 0;      // 1 when only what changed since the last frame was drawn
+  double drawnPx = 0;   // pixels of the window drawn again
   double blendedPx = 0, opaquePx = 0;  // pixels drawn with and without blending
 };
 FrameCounters lastFrameCounters();
@@ -104,6 +109,8 @@ size_t sharedPageCount();
 // two ways; benchmarks measure the difference).
 void setPlainDrawing(bool on);
 bool plainDrawing();
+// Draws every frame whole even where the window keeps its pixels (benchmarks).
+void setWholeFrames(bool on);
 
 // SVG documents rasterised by librsvg.
 struct SvgDoc;

@@ -9,6 +9,7 @@
 
 #include "platform/render/Backend.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Text.h"
 #include "support/RenderSupport.h"
 #include "support/TestWorld.h"
@@ -106,6 +107,42 @@ TEST(Drawing, TheFrameIsTheOneDrawingEveryQuadInOrderGives) {
   EXPECT_GE(c.opaquePx, 540.0 * 960.0 - 1);
   EXPECT_LT(c.batches, plainCounters.batches);
   EXPECT_EQ(plainCounters.cleared, 1);
+}
+
+// One step of a scripted change to the scene, by frame: things move, turn,
+// change text, come and go, swap places in the order; for a while the backdrop
+// is away so the camera's colour shows.
+void change(test::TestWorld& w, int frame) {
+  w.entity("Pile2")->setLocalPosition({-0.8f + 0.05f * frame, 2.6f, 0});
+  w.entity("Turned")->setLocalEulerAngles({0, 0, 33.0f + 7 * frame});
+  if (frame % 3 == 0) w.entity("Title")->GetComponent<Text>()->text = "Frame " + std::to_string(frame);
+  w.entity("Dim")->SetActive(frame % 8 < 4);
+  w.entity("Apart2")->SetActive(frame % 5 != 2);
+  w.entity("Pile1")->GetComponent<SpriteRenderer>()->sortingOrder = frame % 6 < 3 ? 1 : 5;
+  w.entity("Backdrop")->SetActive(frame < 12 || frame > 17);
+  w.entity("Content")->setLocalPosition({0, 10.0f * frame, 0});
+}
+
+TEST(Drawing, FramesDrawnOnlyWhereTheyChangedMatchWholeFrames) {
+  const int kFrames = 24;
+  std::vector<FramePixels> whole;
+  int partial = 0;
+  for (int pass = 0; pass < 3; ++pass) {  // warm-up, whole frames, frames drawn where they changed
+    test::TestWorld w;
+    test::RenderScope r;
+    ASSERT_TRUE(w.loadScene(kScene)) << w.log();
+    PlainDrawing plain(pass == 1);
+    for (int f = 0; f < kFrames; ++f) {
+      change(w, f);
+      w.frames(1);
+      if (pass == 1) whole.push_back(r.lastFrame());
+      if (pass != 2) continue;
+      partial += gfx::lastFrameCounters().partial;
+      const Difference d = compare(whole[static_cast<size_t>(f)], r.lastFrame());
+      EXPECT_EQ(d.pixels, 0) << "frame " << f << ", worst channel difference " << d.worst;
+    }
+  }
+  EXPECT_GT(partial, kFrames / 2) << "offscreen, the window keeps its pixels: most frames draw only what changed";
 }
 
 TEST(Drawing, TextThatKeepsChangingReusesTheRoomOfItsOldPictures) {
