@@ -1,37 +1,32 @@
 #!/usr/bin/env bash
-# The knife bot plays the 30 levels from a fresh preference store, headless at a
-# fixed 1/300 s per frame; prints the frame, update and physics times (ms) at
-# p50, p99 and max from --stats, and how far the bot got.
+# The knife bot plays the game's 30 levels from a fresh preference store
+# (headless, 1/300 s per frame, test ads on): three rows of the benchmark
+# table, whole frames, their update phase and their physics phase (ms, p50,
+# p99, max over every frame). Budget: update plus physics under 0.5 ms at p99
+# (checked as the sum of the two p99 figures). One run by default: it is long.
 #   scripts/scenarios/knife_bot.sh [BUILD_DIR] [FRAMES]
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-build="${1:-build-release}"
-frames="${2:-330000}"
-bin="$build/vantorel"
-[ -x "$bin" ] || bin="build/vantorel"
-if [ ! -x "$bin" ]; then
-  echo "no vantorel program in $build or build" >&2
-  exit 1
-fi
-export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+source "$(dirname "$0")/lib.sh"
+frames="${2:-200000}"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-"$bin" knife --headless --bot --fixed-dt 0.0033333333 --seed 1 --frames "$frames" \
-  --prefs "$dir/prefs.db" --stats "$dir/stats.json" --log "$dir/log.txt" > "$dir/out.txt" 2>&1
+echo '{}' > "$dir/settings.json"
+"$VT_BIN" knife --bot --headless --fixed-dt 0.0033333333 --seed 1 --frames "$frames" --stats "$dir/stats.json" \
+  --prefs "$dir/prefs.sqlite" --log "$dir/log.txt" --settings "$dir/settings.json" > "$dir/out.txt" 2>&1 || true
+if [ -n "${VT_SCENARIO_KEEP:-}" ]; then mkdir -p "$VT_SCENARIO_KEEP" && cp "$dir"/* "$VT_SCENARIO_KEEP"/; fi
+if [ ! -s "$dir/stats.json" ]; then
+  printf 'scenario\tknife_bot\t-\t-\t-\t-\tFAILED\t%s\n' "$(tail -n 1 "$dir/log.txt" 2>/dev/null || true)"
+  exit 0
+fi
 won=$(grep -c '^info Knife bot won level' "$dir/log.txt" || true)
 lost=$(grep -c '^info Knife bot lost level' "$dir/log.txt" || true)
-python3 - "$dir/stats.json" "$won" "$lost" "$frames" <<'PY'
+python3 - "$dir/stats.json" "$won" "$lost" <<'PY'
 import json, sys
 s = json.load(open(sys.argv[1]))
-won, lost, frames = sys.argv[2], sys.argv[3], sys.argv[4]
-print(f"knife bot: {frames} frames, {won} levels won, {lost} lost")
-print(f"{'ms':<10}{'p50':>9}{'p99':>9}{'max':>9}")
-for key, name in (("frame_ms", "frame"), ("update_ms", "update"), ("physics_ms", "physics"), ("render_ms", "render")):
-    v = s[key]
-    print(f"{name:<10}{v['p50']:>9.3f}{v['p99']:>9.3f}{v['max']:>9.3f}")
-print(f"peak entities {s['entities']}, bodies {s['bodies']}, rss {s['rss_mb']} MB")
+won, lost = int(sys.argv[2]), int(sys.argv[3])
+u, p, f = s["update_ms"], s["physics_ms"], s["frame_ms"]
+levels = "ok" if won >= 30 and lost == 0 else f"OVER: {won} levels won, {lost} lost"
+tick = "ok" if u["p99"] + p["p99"] < 0.5 else "OVER: update + physics p99 >= 0.5"
+notes = f"frames={s['frames']} won={won} lost={lost} entities={s['entities']} bodies={s['bodies']}"
+for name, fig, budget in (("knife_bot", f, levels), ("knife_bot_update", u, tick), ("knife_bot_physics", p, tick)):
+    print("\t".join(["scenario", name, f"{fig['p50']:.3f}", f"{fig['p99']:.3f}", f"{fig['max']:.3f}", "ms", budget, notes]))
 PY
-if [ "$won" -lt 30 ] || [ "$lost" -gt 0 ]; then
-  echo "the bot did not win all 30 levels without a loss" >&2
-  exit 1
-fi

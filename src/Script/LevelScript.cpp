@@ -1,9 +1,12 @@
 #include "Script/LevelScript.h"
 
+#include <string>
+
 #include "Script/Level_Maneger.h"
 #include "Script/SoundManeger.h"
 #include "Script/Wood.h"
 #include "Script/kinfe.h"
+#include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Tween.h"
 #include "platform/core/World.h"
@@ -34,6 +37,13 @@ VT_REGISTER(LevelScript) {
 
 void LevelScript::Start() {
   instance = this;
+  if (stage.empty()) vt::Log::error("LevelScript on " + entity().path() + ": no stages, so the level cannot end");
+  for (size_t i = 0; i < stage.size(); ++i)
+    if (stage[i] < 1) {
+      vt::Log::error("LevelScript on " + entity().path() + ": stage " + std::to_string(i + 1) + " has " +
+                     std::to_string(stage[i]) + " knives, so it cannot end");
+      break;
+    }
   CreateStage();
 }
 

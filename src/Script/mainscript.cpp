@@ -1,5 +1,6 @@
 #include "Script/mainscript.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
@@ -22,7 +23,10 @@ VT_REGISTER(mainscript) {
       .method("restart", &mainscript::restart);
 }
 
-void mainscript::Start() { instance = this; }
+void mainscript::Start() {
+  instance = this;
+  if (stage.empty()) vt::Log::error("mainscript on " + entity().path() + ": no stage, so no knives-left column");
+}
 
 void mainscript::OnDestroy() {
   if (instance.get() == this) instance = nullptr;

@@ -212,4 +212,24 @@ TEST(PlayStageTest, AppearAnimationRunsAtEachStageStart) {
   EXPECT_NEAR(p.log().localScale().x, 1.0f, 1e-4f);
 }
 
+TEST(PlayStageTest, StageListsThatCannotEndAreReported) {
+  struct Case {
+    const char* stage;
+    const char* error;  // the one error line
+  };
+  const std::vector<Case> cases = {
+      {"[]", "error LevelScript on /TestLevel: no stages, so the level cannot end"},
+      {"[3, 0, 2]", "error LevelScript on /TestLevel: stage 2 has 0 knives, so it cannot end"},
+      {"[-1]", "error LevelScript on /TestLevel: stage 1 has -1 knives, so it cannot end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage);
+    test::TestWorld w;
+    Play p(w, {.stage = c.stage});
+    ASSERT_TRUE(p.ok) << w.log();
+    w.seconds(0.5);
+    EXPECT_EQ(w.log(), std::string(c.error) + "\n");
+  }
+}
+
 }  // namespace
