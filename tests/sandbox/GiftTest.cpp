@@ -55,7 +55,7 @@ TEST(Gift, HitsPayAndTheHitThatFindsTheBarEmptyWinsAndStillPays) {
     EXPECT_FALSE(UIManage::IsGameOver);
     EXPECT_FALSE(first->GetComponent<Collider2D>()->enabled()) << "one hit per gift";
 
-    Entity* second = r.spawn(gift(r, c.gift), r.part("Head").position().xy());
+    EntityRef second = r.spawn(gift(r, c.gift), r.part("Head").position().xy());
     r.w.seconds(0.1);
     EXPECT_TRUE(UIManage::IsGameOver);
     EXPECT_FALSE(UIManage::IsGamePlay);
@@ -63,7 +63,7 @@ TEST(Gift, HitsPayAndTheHitThatFindsTheBarEmptyWinsAndStillPays) {
     EXPECT_EQ(r.coins(), 100 + 2 * c.coins);
     EXPECT_TRUE(r.ui().GameOverPanel->activeSelf());
     EXPECT_EQ(r.part("Head").GetComponent<SpriteRenderer>()->sprite.name(), "sandbox/ragdoll/face_won");
-    EXPECT_FALSE(second->isLive() && !second->removalPending()) << "the winning gift removes itself";
+    EXPECT_FALSE(second) << "the winning gift removes itself";
 
     // Gifts have no play-state test: after the win they still win and pay.
     r.spawn(gift(r, c.gift), r.part("Torso").position().xy());

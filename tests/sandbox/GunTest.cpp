@@ -154,10 +154,10 @@ TEST(Gun, TheMachineGunsBulletsPushFiveTimesAsHard) {
     Blocks b({10, 10, 10, 10, 10, 10}, c.weapon);
     ASSERT_TRUE(b.loaded) << b.w.log();
     b.body("P1").setVelocity({3, 0});
-    Entity* bullet = b.spawn(b.fire().Bullet, b.part("P2").position().xy() + Vec2{-0.3f, 0});
+    EntityRef bullet = b.spawn(b.fire().Bullet, b.part("P2").position().xy() + Vec2{-0.3f, 0});
     bullet->setEulerAngles({0, 0, 0});  // flying along +x: its up is +y
     b.w.seconds(0.1);
-    EXPECT_FALSE(bullet->isLive() && !bullet->removalPending());
+    EXPECT_FALSE(bullet) << "gone after its hit";
     // A force acts over one 0.02 s step.
     EXPECT_NEAR(b.body("P2").velocity().y, -c.push * 0.02f / 10, 0.05f);
     EXPECT_NEAR(b.body("P1").velocity().x, 0, 1e-4f) << "every part stops first";
