@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -115,18 +116,30 @@ void Engine::pace(double frameStart) {
   if (due_ < 0 || due_ < frameStart - period) due_ = frameStart;
   due_ += period;
   if (due_ < now - period) due_ = now;
-  // Sleep to a little before the due time (the kernel wakes late by up to the
-  // timer slack and the scheduler's delay), then spin the rest with yields.
-  constexpr double kSpinTail = 0.0003;
-  const double sleepUntil = due_ - kSpinTail;
+  // Sleep to a little before the due time, then spin the rest. How
+  // much before follows how late the recent sleeps woke up (a busy machine
+  // wakes a sleeper late; the 99th percentile of the last sleeps): on a quiet
+  // one the spin stays short.
+  const double sleepUntil = due_ - spinTail_;
   if (sleepUntil > now) {
     timespec ts;
     const double t = sleepUntil - now;
     ts.tv_sec = static_cast<time_t>(t);
     ts.tv_nsec = static_cast<long>((t - static_cast<double>(ts.tv_sec)) * 1e9);
     nanosleep(&ts, nullptr);
+    wakeLate_[wakeCount_++ % kWakeSamples] = static_cast<float>(std::max(0.0, nowSeconds() - sleepUntil));
+    if (wakeCount_ % 16 == 0 && wakeCount_ >= kWakeSamples) {
+      std::array<float, kWakeSamples> sorted = wakeLate_;
+      std::nth_element(sorted.begin(), sorted.begin() + kWakeSamples * 99 / 100, sorted.end());
+      spinTail_ = std::clamp(double(sorted[kWakeSamples * 99 / 100]) + 0.0001, kMinSpinTail, kMaxSpinTail);
+    }
   }
-  while (nowSeconds() < due_) std::this_thread::yield();
+  // Spin without yielding: a yield on a busy core can hand it away for a whole time slice.
+  while (nowSeconds() < due_) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
 }
 
 int Engine::run() {

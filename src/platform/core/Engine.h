@@ -3,6 +3,8 @@
 //   input -> fixed physics steps with their contacts -> Starts -> Updates ->
 //   scheduled calls and sequences -> tweens -> removals -> scene load -> render
 // Engine systems (window and input, physics, rendering, audio) plug into it.
+#include <array>
+#include <cstddef>
 #include <vector>
 
 namespace vt {
@@ -61,6 +63,12 @@ class Engine {
   double accumulator_ = 0;
   double lastStart_ = -1;
   double due_ = -1;  // when the next frame is due (paced runs)
+  // How late the pacing sleep woke up, recently, and the spin before a due time.
+  static constexpr size_t kWakeSamples = 128;
+  static constexpr double kMinSpinTail = 0.0002, kMaxSpinTail = 0.002;
+  std::array<float, kWakeSamples> wakeLate_{};
+  size_t wakeCount_ = 0;
+  double spinTail_ = 0.0005;
   long frameIndex_ = 0;
   bool quitting_ = false;
   int exitCode_ = 0;

@@ -14,12 +14,12 @@
 namespace vt::gfx {
 namespace {
 
-constexpr int kPageSize = 1024;
-constexpr int kMaxPages = 8;
+constexpr int kPageSize = 512;
+constexpr int kMaxPages = 32;
 constexpr int kMaxAtlasSide = 256;
 constexpr int kPad = 2;
 // Shared pages for text: up to this size, in shelves of heights rounded up to 8.
-constexpr int kMaxSharedPages = 4;
+constexpr int kMaxSharedPages = 8;
 constexpr int kMaxSharedW = kPageSize - 2 * kPad, kMaxSharedH = 256;
 // Quads at least this large (pixels) are worth a batch of their own to skip
 // blending or filtering; smaller ones stay in the batch of their texture.
@@ -160,6 +160,7 @@ bool allOpaque(int w, int h, const uint32_t* argb) {
 }
 
 void giveBack(SharedPage& p, int shelf, int x, int w) {
+  if (shelf < 0 || shelf >= static_cast<int>(p.shelves.size())) return;
   auto& spans = p.shelves[shelf].free;
   auto it = std::lower_bound(spans.begin(), spans.end(), x, [](const SharedPage::Span& s, int v) { return s.x < v; });
   it = spans.insert(it, {x, w});
@@ -171,7 +172,14 @@ void giveBack(SharedPage& p, int shelf, int x, int w) {
     (it - 1)->w += it->w;
     spans.erase(it);
   }
+  // Empty shelves at the bottom of the page give their height back.
+  while (!p.shelves.empty() && p.shelves.back().free.size() == 1 && p.shelves.back().free[0].w == kPageSize) {
+    p.nextY -= p.shelves.back().h;
+    p.shelves.pop_back();
+  }
 }
+
+bool emptyShelf(const SharedPage::Shelf& sh) { return sh.free.size() == 1 && sh.free[0].w == kPageSize; }
 
 }  // namespace
 
@@ -370,6 +378,9 @@ TexturePtr createSharedTexture(int w, int h, const uint32_t* argb) {
         break;
       }
     }
+    for (size_t k = 0; k < page.shelves.size() && pi < 0; ++k)  // or an empty one that is tall enough
+      if (page.shelves[k].h >= shelfH && emptyShelf(page.shelves[k]) && takeFrom(page, static_cast<int>(k)))
+        pi = static_cast<int>(p), si = static_cast<int>(k);
     if (pi < 0 && page.nextY + shelfH <= kPageSize) {  // a new shelf
       page.shelves.push_back({page.nextY, shelfH, {{0, kPageSize}}});
       page.nextY += shelfH;
