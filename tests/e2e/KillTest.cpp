@@ -91,7 +91,8 @@ TEST(Durability, KilledAtRandomMomentsTheStoreKeepsEveryCommittedValue) {
     ::kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) ++kills;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++kills;
+    else ADD_FAILURE() << "round " << round << ": the program ended by itself (status " << status << ")";
 
     // What this run reported: committed sets, and at most one set in flight per key.
     std::map<std::string, int> inFlight;
