@@ -61,7 +61,13 @@ std::map<std::string, int> readStore(const fs::path& file, std::string& check) {
 }  // namespace
 
 TEST(Durability, KilledAtRandomMomentsTheStoreKeepsEveryCommittedValue) {
-  const int rounds = std::getenv("VT_KILL_ROUNDS") ? std::atoi(std::getenv("VT_KILL_ROUNDS")) : 50;
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitized program starts and plays several times slower: fewer, longer runs.
+  const int defaultRounds = 16, minMs = 1500, maxMs = 4000;
+#else
+  const int defaultRounds = 50, minMs = 300, maxMs = 1500;
+#endif
+  const int rounds = std::getenv("VT_KILL_ROUNDS") ? std::atoi(std::getenv("VT_KILL_ROUNDS")) : defaultRounds;
   const fs::path dir = fs::temp_directory_path() / ("vt-kill-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -87,7 +93,7 @@ TEST(Durability, KilledAtRandomMomentsTheStoreKeepsEveryCommittedValue) {
     pid_t pid = start({VT_BINARY, game, "--headless", "--bot", "--prefs", prefs.string(), "--settings",
                        settings.string(), "--log", log.string(), "--seed", std::to_string(round)});
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(300, 1500)(rng)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(minMs, maxMs)(rng)));
     ::kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
