@@ -10,6 +10,7 @@
 
 #include "platform/core/App.h"
 #include "platform/core/Draw.h"
+#include "platform/core/Time.h"
 #include "platform/render/Backend.h"
 #include "platform/render/Outline.h"
 
@@ -26,11 +27,13 @@ struct SpriteAsset {
   struct Cached {
     gfx::TexturePtr tex;
     uint64_t lastUse = 0;
+    uint64_t lastFrame = 0;  // the frame it was last drawn in
   };
   // Keys: size buckets, or (with exact) whole pixel sizes.
   mutable std::map<std::tuple<int, int, bool>, Cached> textures;
   // The last size asked for in whole pixels and how many times in a row.
   mutable int lastW = 0, lastH = 0, repeats = 0;
+  mutable uint64_t sweptFrame = ~uint64_t(0);
 };
 
 namespace {
@@ -55,6 +58,8 @@ constexpr int kMaxTextureSide = 4096;
 // filtering (and is sharper). Pictures changing size keep to the buckets.
 constexpr float kExactFromPx = 128;
 constexpr int kExactAfterRepeats = 2;
+// Textures above this many texels are not kept for sizes no longer drawn.
+constexpr long kLargeTexels = 256 * 256;
 
 // Reads data-pivot / data-border from the root svg element.
 void readMetadata(const std::string& file, SpriteAsset& a) {
@@ -200,9 +205,23 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
                      pw <= kMaxTextureSide && ph <= kMaxTextureSide;
   auto key = exact ? std::make_tuple(pw, ph, true) : std::make_tuple(bucketOf(w), bucketOf(h), false);
   ++useClock();
+  const uint64_t frame = Time::frameCount();
+  // Once a frame, large textures of this picture not drawn in this frame or the
+  // last give their memory back (a picture that settled after growing, or after
+  // its first frames at another size).
+  if (a.sweptFrame != frame && a.textures.size() > 1) {
+    a.sweptFrame = frame;
+    for (auto it = a.textures.begin(); it != a.textures.end();) {
+      const gfx::Texture* t = it->second.tex.get();
+      const bool large = t && static_cast<long>(t->w) * t->h > kLargeTexels;
+      if (large && it->first != key && it->second.lastFrame + 1 < frame) it = a.textures.erase(it);
+      else ++it;
+    }
+  }
   if (auto it = a.textures.find(key); it != a.textures.end() && it->second.tex &&
                                       it->second.tex->generation == gfx::generation()) {
     it->second.lastUse = useClock();
+    it->second.lastFrame = frame;
     return it->second.tex.get();
   }
   if (a.textures.size() >= kMaxTexturesPerSprite) {
@@ -217,6 +236,7 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
   auto& slot = a.textures[key];
   slot.tex = std::move(tex);
   slot.lastUse = useClock();
+  slot.lastFrame = frame;
   return slot.tex.get();
 }
 
