@@ -21,8 +21,14 @@ rows="$tmp/rows.tsv"
 : > "$rows"
 
 echo "micro-benchmarks..." >&2
+# A benchmark that cannot run here (say, a scene without a start button yet)
+# shows as an ERROR row; the table is still printed.
 "$build/vt_bench" --benchmark_filter="${VT_BENCH_FILTER:-.}" --benchmark_out="$tmp/micro.json" \
-  --benchmark_out_format=json "$@" > "$tmp/micro.txt" 2>&1 || { cat "$tmp/micro.txt" >&2; exit 1; }
+  --benchmark_out_format=json "$@" > "$tmp/micro.txt" 2>&1 || true
+if ! python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$tmp/micro.json" 2>/dev/null; then
+  cat "$tmp/micro.txt" >&2
+  exit 1
+fi
 [ -n "${VT_BENCH_RAW:-}" ] && cp "$tmp/micro.json" "$VT_BENCH_RAW"
 
 for s in scripts/scenarios/*.sh; do

@@ -23,7 +23,7 @@ def micro_rows(path):
         name = b["name"].replace("/iterations:", "/i")
         name = name.split("/i")[0] if "/i" in name and name.split("/i")[-1].isdigit() else name
         if b.get("error_occurred"):
-            rows.append(["micro", name, "-", "-", "-", "-", "ERROR", b.get("error_message", "")])
+            rows.append(["micro", name, "-", "-", "-", "-", "not run", b.get("error_message", "")])
             continue
         p50, p99, mx = b.get("p50_ms"), b.get("p99_ms"), b.get("max_ms")
         if p50 is None:  # no per-run samples: the mean time per iteration

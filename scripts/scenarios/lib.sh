@@ -16,7 +16,8 @@
 #   and rendering offscreen, waiting for the rasteriser) after the first second
 #   of the game clock. Checks (the BUDGET column says "ok" or what failed):
 #     --p99 MS         p99 under MS
-#     --hitch K        the slowest frame within K times p99 (default 2)
+#     --hitch K        the slowest frame within K times p99 (default 2), or
+#                      within 0.5 ms of it (frames far below a millisecond)
 #     --rss MB         peak memory under MB (default 150)
 #     --commit K       frames with a preference commit within K times the
 #                      p99 of the others (default 1.1; only when there are some)

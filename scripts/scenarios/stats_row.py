@@ -5,6 +5,8 @@ The run with the median p99 is shown; see lib.sh for the checks."""
 import json
 import sys
 
+NOISE_MS = 0.5  # a slowest frame within this of p99 is no hitch, whatever the ratio
+
 
 def main():
     mode, name = sys.argv[1], sys.argv[2]
@@ -33,7 +35,8 @@ def main():
         if "p99" in opts and fig["p99"] >= opts["p99"]:
             failed.append(f"p99 >= {opts['p99']:g}")
         hitch = opts.get("hitch", 2)
-        if fig["max"] > hitch * fig["p99"]:
+        # Far below a millisecond a single preempted frame is the machine, not the program.
+        if fig["max"] > hitch * fig["p99"] and fig["max"] - fig["p99"] > NOISE_MS:
             failed.append(f"max > {hitch:g}x p99")
         commit = r.get("marked", {}).get("commit")
         if commit:

@@ -6,6 +6,8 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <array>
+#include <future>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -24,6 +26,9 @@ constexpr int kMaxSharedW = kPageSize - 2 * kPad, kMaxSharedH = 256;
 // Quads at least this large (pixels) are worth a batch of their own to skip
 // blending or filtering; smaller ones stay in the batch of their texture.
 constexpr float kBigQuadPx = 16384;
+// The check whether the window keeps its pixels reads two frames back: not
+// during the start, when the first frames are on the way to the screen.
+constexpr int kProbeAfterFrames = 30;
 // How many batches back a quad may move to join one of its texture.
 constexpr size_t kLookBack = 16;
 
@@ -119,6 +124,7 @@ struct State {
   uint32_t prevClear = 0;
   Retains retains = Retains::Unknown;
   uint64_t probe = 0;
+  int framesBeforeProbe = 0;
   std::vector<SDL_Rect> damage;
   std::vector<Box> damageBoxes;
   std::unordered_map<uint64_t, std::vector<uint32_t>> prevByHash;
@@ -225,9 +231,11 @@ bool open(const WindowOptions& o, std::string& error) {
     s.window = nullptr;
     return false;
   }
+  lookUpFontsSoon();
   s.hidden = o.hidden;
   s.prevValid = false;
   s.retains = Retains::Unknown;
+  s.framesBeforeProbe = 0;
   s.premultiplied = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                                SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
                                                SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
@@ -834,7 +842,7 @@ void submit() {
     s.prevValid = !s.plain;
     s.prevW = s.outW, s.prevH = s.outH;
     s.prevClear = clearKey;
-    if (s.retains == Retains::Unknown && !s.plain && !s.visible.empty()) {
+    if (s.retains == Retains::Unknown && !s.plain && !s.visible.empty() && ++s.framesBeforeProbe > kProbeAfterFrames) {
       bool varied = false;
       s.probe = frameFingerprint(s, varied);
       if (varied) s.retains = Retains::Probing;
@@ -965,25 +973,29 @@ Fonts& fonts() {
   return f;
 }
 
-std::string findFont(bool bold) {
+// The files of DejaVu Sans and DejaVu Sans Bold (empty when not found), looked
+// up with one fontconfig set-up (loading it is the slow part).
+std::array<std::string, 2> findFonts() {
+  std::array<std::string, 2> out;
   FcConfig* cfg = FcInitLoadConfigAndFonts();
-  if (!cfg) return {};
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "DejaVu Sans:bold" : "DejaVu Sans"));
-  FcConfigSubstitute(cfg, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult res;
-  FcPattern* match = FcFontMatch(cfg, pat, &res);
-  std::string out;
-  if (match) {
-    FcChar8* fam = nullptr;
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch &&
-        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-        std::string(reinterpret_cast<char*>(fam)).rfind("DejaVu Sans", 0) == 0)
-      out = reinterpret_cast<char*>(file);
-    FcPatternDestroy(match);
+  if (!cfg) return out;
+  for (int bold = 0; bold < 2; ++bold) {
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "DejaVu Sans:bold" : "DejaVu Sans"));
+    FcConfigSubstitute(cfg, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* match = FcFontMatch(cfg, pat, &res);
+    if (match) {
+      FcChar8* fam = nullptr;
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch &&
+          FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+          std::string(reinterpret_cast<char*>(fam)).rfind("DejaVu Sans", 0) == 0)
+        out[static_cast<size_t>(bold)] = reinterpret_cast<char*>(file);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
   }
-  FcPatternDestroy(pat);
   FcConfigDestroy(cfg);
   return out;
 }
@@ -1004,14 +1016,21 @@ namespace {
 
 Fonts::~Fonts() { closeFonts(); }
 
+// Started when the window opens, so that the look-up runs beside the rest of the start.
+std::shared_future<std::array<std::string, 2>>& fontFiles() {
+  static std::shared_future<std::array<std::string, 2>> f;
+  return f;
+}
+
 TTF_Font* font(int size, bool bold) {
   Fonts& f = fonts();
   if (!f.inited) {
     f.inited = true;
     if (!TTF_WasInit()) TTF_Init();
-    f.file[0] = findFont(false);
-    f.file[1] = findFont(true);
-    if (f.file[1].empty()) f.file[1] = f.file[0];
+    if (!fontFiles().valid()) lookUpFontsSoon();
+    const auto files = fontFiles().get();
+    f.file[0] = files[0];
+    f.file[1] = files[1].empty() ? files[0] : files[1];
   }
   auto key = std::make_pair(size, bold);
   if (auto it = f.open.find(key); it != f.open.end()) return it->second;
@@ -1022,6 +1041,10 @@ TTF_Font* font(int size, bool bold) {
   return ft;
 }
 }  // namespace
+
+void lookUpFontsSoon() {
+  if (!fontFiles().valid()) fontFiles() = std::async(std::launch::async, findFonts).share();
+}
 
 std::string fontFile(bool bold) {
   font(12, bold);

@@ -128,5 +128,7 @@ struct TextPixels {
 bool renderText(const std::string& utf8, int pixelSize, bool bold, int wrapWidth, int hAlign, TextPixels& out);
 // The font file in use (empty when none was found).
 std::string fontFile(bool bold);
+// Starts looking the font files up in the background (done when the window opens).
+void lookUpFontsSoon();
 
 }  // namespace vt::gfx

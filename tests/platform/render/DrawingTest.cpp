@@ -132,8 +132,8 @@ TEST(Drawing, FramesDrawnOnlyWhereTheyChangedMatchWholeFrames) {
     test::RenderScope r;
     ASSERT_TRUE(w.loadScene(kScene)) << w.log();
     PlainDrawing plain(pass == 1);
-    for (int f = 0; f < kFrames; ++f) {
-      change(w, f);
+    for (int f = 0; f < (pass == 0 ? 3 * kFrames : kFrames); ++f) {  // the warm-up also finds out whether the window keeps its pixels
+      change(w, f % kFrames);
       w.frames(1);
       if (pass == 1) whole.push_back(r.lastFrame());
       if (pass != 2) continue;
