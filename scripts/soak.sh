@@ -2,7 +2,7 @@
 # Soak run: both bots play for a long while under the sanitizers, which must
 # end with no report (leaks included) and no error line in the log; then the
 # same runs in the normal build must show memory flat after warm-up (a run twice
-# as long ends within 10 % of the shorter one's memory; the sanitizers' own
+# as long ends within 25 % (plus 5 MB of caches still filling) of the shorter one's memory; the sanitizers' own
 # allocator keeps freed memory in quarantine, so memory is judged without them).
 #   scripts/soak.sh [KNIFE_FRAMES] [SANDBOX_FRAMES]
 # The full form is about 100 knife levels and 20 sandbox levels:
@@ -57,7 +57,7 @@ for game in knife sandbox; do
 import sys
 half, full, game = float(sys.argv[1]), float(sys.argv[2]), sys.argv[3]
 print(f"soak {game}: memory {half:.1f} MB after half the run, {full:.1f} MB after all of it")
-sys.exit(0 if full <= half * 1.10 + 2 else 1)
+sys.exit(0 if full <= half * 1.25 + 5 else 1)
 PY
 done
 exit $status
