@@ -12,14 +12,16 @@ void Component::setEnabled(bool on) {
   World::get().enabledChanged(*this);
 }
 
+bool Component::removalPending() const { return removing_ || (entity_ && entity_->removalPending()); }
+
 bool Component::isActiveAndEnabled() const { return enabled_ && entity_ && entity_->activeInHierarchy(); }
 
 void Component::Invoke(std::string_view method, float delay) {
-  if (!removing_) Scheduler::get().invoke(*this, method, delay, -1);
+  if (!removalPending()) Scheduler::get().invoke(*this, method, delay, -1);
 }
 
 void Component::InvokeRepeating(std::string_view method, float firstDelay, float period) {
-  if (!removing_) Scheduler::get().invoke(*this, method, firstDelay, period);
+  if (!removalPending()) Scheduler::get().invoke(*this, method, firstDelay, period);
 }
 
 void Component::CancelInvoke() { Scheduler::get().cancel(handle()); }
@@ -27,7 +29,7 @@ void Component::CancelInvoke() { Scheduler::get().cancel(handle()); }
 bool Component::IsInvoking(std::string_view method) const { return Scheduler::get().isInvoking(handle(), method); }
 
 void Component::StartSequence(Sequence seq) {
-  if (!removing_) Scheduler::get().start(*this, std::move(seq));
+  if (!removalPending()) Scheduler::get().start(*this, std::move(seq));
 }
 
 void Component::StopAllSequences() { Scheduler::get().stopSequences(handle()); }

@@ -46,6 +46,8 @@ class Component : public Object {
   // Whether the component's frame tick runs now.
   bool isActiveAndEnabled() const;
   bool started() const { return started_; }
+  // Removed, or on an entity marked for removal: no further engine calls reach it.
+  bool removalPending() const;
 
   // Lifecycle.
   virtual void Awake() {}
@@ -83,6 +85,7 @@ class Component : public Object {
   bool started_ = false;
   bool enabledNotified_ = false;
   bool removing_ = false;
+  bool destroyed_ = false;  // has heard OnDestroy
 };
 
 using ComponentRef = Ref<Component>;

@@ -47,6 +47,7 @@ void Entity::SetParent(Entity* newParent, bool keepWorld) {
     localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
   }
   refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+  World::get().parentChanged(*this);
 }
 
 Entity* Entity::Find(std::string_view path) const {

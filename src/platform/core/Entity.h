@@ -99,6 +99,7 @@ class Entity final : public Object {
   bool template_ = false;
   bool live_ = false;
   bool removing_ = false;
+  bool freeing_ = false;  // collected by the removal running now
   bool keep_ = false;
   Entity* parent_ = nullptr;
   std::vector<Entity*> children_;

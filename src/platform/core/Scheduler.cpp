@@ -93,7 +93,7 @@ void Scheduler::run() {
   for (size_t i : due) {
     if (calls_[i].dead) continue;
     auto* owner = static_cast<Component*>(ObjectTable::lookup(calls_[i].owner));
-    if (!owner) { calls_[i].dead = true; continue; }
+    if (!owner || owner->removalPending()) { calls_[i].dead = true; continue; }
     std::string method = calls_[i].method;
     if (calls_[i].period < 0) calls_[i].dead = true;
     else calls_[i].due += std::max(calls_[i].period, 1e-4);
@@ -117,7 +117,8 @@ void Scheduler::run() {
   for (size_t i = 0; i < ns; ++i) {
     Seq s = seqs_[i];
     if (!s.co) continue;
-    if (!ObjectTable::lookup(s.owner)) {
+    auto* owner = static_cast<Component*>(ObjectTable::lookup(s.owner));
+    if (!owner || owner->removalPending()) {
       s.co.destroy();
       seqs_[i].co = {};
       continue;

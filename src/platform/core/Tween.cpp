@@ -122,7 +122,7 @@ void Tween::RunAll() {
   for (size_t i = 0; i < n; ++i) {
     if (t.list[i].dead) continue;
     auto* target = static_cast<Entity*>(ObjectTable::lookup(t.list[i].target));
-    if (!target) { t.list[i].dead = true; continue; }
+    if (!target || target->removalPending()) { t.list[i].dead = true; continue; }
     if (dt <= 0 && t.list[i].duration > 0) continue;
     t.list[i].elapsed += dt;
     float dur = t.list[i].duration;

@@ -1,7 +1,8 @@
 #pragma once
 // Tweens of an entity's placement on the game clock: move to, move along y,
 // local move along x, rotate to Euler angles (straight, beyond a whole turn),
-// scale to; eased; with a completion callback. A tween dies with its target.
+// scale to; eased; with a completion callback. A tween dies with its target:
+// once the target is marked for removal it neither moves it nor completes.
 #include <cstdint>
 #include <functional>
 

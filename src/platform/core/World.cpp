@@ -24,7 +24,15 @@ Entity* World::newEntity(std::string name, Entity* parent, bool asTemplate) {
     parent->children_.push_back(e);
   }
   e->activeInHierarchy_ = parent ? parent->activeInHierarchy_ && e->active_ : e->active_;
+  if (parent && parent->removing_) doomUnder(e);
   return e;
+}
+
+// An entity made under, or moved under, a parent that is going away goes with
+// it: it is marked now and freed by the same end-of-frame removal.
+void World::doomUnder(Entity* e) {
+  markRemoval(e);
+  strays_ = true;
 }
 
 Entity* World::createEntity(std::string name, Entity* parent) {
@@ -52,7 +60,7 @@ Entity* World::cloneTree(const Entity& source, Entity* parent, bool asTemplate) 
     for (auto& c : src.components_) {
       auto nc = c->type().clone(*c);
       nc->entity_ = e;
-      nc->awoken_ = nc->started_ = nc->enabledNotified_ = nc->removing_ = false;
+      nc->awoken_ = nc->started_ = nc->enabledNotified_ = nc->removing_ = nc->destroyed_ = false;
       remap[key(c->handle())] = nc->handle();
       cloned.push_back(nc.get());
       e->components_.push_back(std::move(nc));
@@ -106,6 +114,13 @@ void World::awakeTree(Entity* e) {
 void World::componentAdded(Component& c) {
   if (c.awoken_) return;
   c.awoken_ = true;
+  if (c.entity_->removing_) {
+    // Added to an entity already going away: it is created (Awake) and hears
+    // OnDestroy with the entity, and gets nothing in between.
+    c.removing_ = true;
+    c.Awake();
+    return;
+  }
   if (c.type().ticks) ticking_.push_back(&c);
   pendingStart_.push_back(c.handle());
   c.Awake();
@@ -151,11 +166,19 @@ void World::markRemoval(Entity* e) {
 }
 
 void World::destroy(Component* c) {
-  if (!c || c->removing_) return;
+  if (!c || c->removing_ || c->entity_->removing_) return;  // with its entity: already on the way
   c->removing_ = true;
   Scheduler::get().cancel(c->handle());
   Scheduler::get().stopSequences(c->handle());
   componentRemovals_.push_back(c);
+}
+
+void World::parentChanged(Entity& e) {
+  if (e.parent_ && e.parent_->removing_) {
+    if (!e.removing_) doomUnder(&e);
+  } else if (e.removing_) {
+    strays_ = true;  // moved out of a doomed tree: it stays doomed, now as a root of its own
+  }
 }
 
 void World::keepOnLoad(Entity* e) { e->root()->keep_ = true; }
@@ -203,11 +226,12 @@ void World::runUpdates() {
 void World::flushRemovals() {
   if (flushing_) return;
   flushing_ = true;
-  for (int round = 0; round < 64 && (!removals_.empty() || !componentRemovals_.empty()); ++round) {
+  for (int round = 0; round < 64 && (!removals_.empty() || !componentRemovals_.empty() || strays_); ++round) {
     std::vector<Component*> comps;
     comps.swap(componentRemovals_);
     std::vector<Entity*> roots;
     roots.swap(removals_);
+    const bool strays = std::exchange(strays_, false);
 
     // Components removed on their own.
     for (Component* c : comps) {
@@ -217,39 +241,65 @@ void World::flushRemovals() {
         c->OnDestroy();
       }
     }
-    // Whole subtrees: every component hears OnDestroy before anything is freed.
+    // Whole subtrees, each entity once, from the topmost marked ancestor down.
     std::vector<Entity*> doomed;
     auto collect = [&](auto& self, Entity* e) -> void {
+      if (e->freeing_) return;
+      e->freeing_ = true;
+      e->removing_ = true;
       doomed.push_back(e);
       for (Entity* ch : e->children_) self(self, ch);
     };
-    for (Entity* r : roots) {
-      if (r->parent_ && r->parent_->removing_) continue;  // collected with its ancestor
-      collect(collect, r);
-    }
-    for (Entity* e : doomed)
-      for (size_t i = 0; i < e->components_.size(); ++i) {
-        Component& c = *e->components_[i];
-        c.removing_ = true;
-        if (c.awoken_) {
-          setEnabledNotified(c, false);
-          c.OnDestroy();
+    auto collectFromTop = [&](Entity* e) {
+      while (e->parent_ && e->parent_->removing_) e = e->parent_;
+      collect(collect, e);
+    };
+    for (Entity* r : roots) collectFromTop(r);
+    // Marked entities reached by no root: made or moved under a doomed parent,
+    // or moved out of a doomed tree.
+    if (strays)
+      for (auto& e : entities_)
+        if (e->removing_ && !e->freeing_) collectFromTop(e.get());
+    // Every component hears OnDestroy before anything is freed. What those
+    // reactions make or move under a doomed entity goes in this round too.
+    for (size_t done = 0; done < doomed.size();) {
+      const size_t end = doomed.size();
+      for (size_t i = done; i < end; ++i)
+        for (size_t k = 0; k < doomed[i]->components_.size(); ++k) {
+          Component& c = *doomed[i]->components_[k];
+          c.removing_ = true;
+          if (c.awoken_ && !c.destroyed_) {
+            c.destroyed_ = true;
+            setEnabledNotified(c, false);
+            c.OnDestroy();
+          }
         }
+      done = end;
+      for (size_t i = 0; i < end; ++i)
+        for (size_t k = 0; k < doomed[i]->children_.size(); ++k) collect(collect, doomed[i]->children_[k]);
+      if (doomed.size() == end) {
+        // Components added to doomed entities by those reactions.
+        bool more = false;
+        for (size_t i = 0; i < end && !more; ++i)
+          for (auto& c : doomed[i]->components_)
+            if (c->awoken_ && !c->destroyed_) more = true;
+        if (more) done = 0;
       }
+    }
     std::erase_if(ticking_, [](Component* c) { return c->removing_; });
     for (Component* c : comps) {
       if (c->entity_->removing_) continue;
       auto& list = c->entity_->components_;
       std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
-    for (Entity* r : roots)
-      if (r->parent_ && !r->parent_->removing_) {
-        std::erase(r->parent_->children_, r);
-        r->parent_ = nullptr;
+    for (Entity* e : doomed)
+      if (e->parent_ && !e->parent_->freeing_) {
+        std::erase(e->parent_->children_, e);
+        e->parent_ = nullptr;
       }
     for (Entity* e : doomed)
       if (e->live_) --liveCount_;
-    std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return e->removing_; });
+    std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return e->freeing_; });
   }
   flushing_ = false;
 }

@@ -52,6 +52,8 @@ class World {
   // Frame passes.
   void runStarts();
   void runUpdates();
+  // Called by Entity::SetParent: keeps the removal rule for moved entities.
+  void parentChanged(Entity& e);
   void flushRemovals();
   // Removes everything not kept on load, templates included. With all, also the kept.
   void unload(bool all);
@@ -75,6 +77,7 @@ class World {
   World() = default;
   Entity* newEntity(std::string name, Entity* parent, bool asTemplate);
   void markRemoval(Entity* e);
+  void doomUnder(Entity* e);
   void awakeTree(Entity* e);
   void setEnabledNotified(Component& c, bool on);
 
@@ -85,6 +88,7 @@ class World {
   std::vector<Component*> componentRemovals_;
   size_t liveCount_ = 0;
   bool flushing_ = false;
+  bool strays_ = false;  // entities marked outside destroy: the next flush looks for them
 };
 
 // Shorthands for game code.

@@ -98,23 +98,45 @@ void PhysicsWorld::dispatch() {
   dispatching_ = !outer;
 }
 
+// One event reaches both sides, as they were when its delivery began: a
+// reaction that removes the other side does not stop that side hearing this
+// contact. A contact with an entity already marked for removal is not reported
+// to either side.
 void PhysicsWorld::deliver(const Event& e, bool stay) {
   auto* a = static_cast<Collider2D*>(ObjectTable::lookup(e.a));
   auto* b = static_cast<Collider2D*>(ObjectTable::lookup(e.b));
-  if (!a || !b) return;
-  deliverSide(*a, *b, e, true, stay);
-  deliverSide(*b, *a, e, false, stay);
+  if (!a || !b || sideGone(*a) || sideGone(*b)) return;
+  const size_t base = scratch_.size();
+  gatherSide(*a);
+  const size_t mid = scratch_.size();
+  gatherSide(*b);
+  const size_t end = scratch_.size();
+  deliverSide(*a, *b, e, true, stay, base, mid);
+  if (ObjectTable::lookup(e.a) && ObjectTable::lookup(e.b)) deliverSide(*b, *a, e, false, stay, mid, end);
+  scratch_.resize(base);
 }
 
-void PhysicsWorld::deliverSide(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA, bool stay) {
-  auto bodyOf = [](Collider2D& c) -> Rigidbody2D* { return c.rec_ && c.rec_->attached ? c.rec_->attached->rb : nullptr; };
-  Rigidbody2D* selfBody = bodyOf(self);
-  Rigidbody2D* otherBody = bodyOf(other);
-  const size_t base = scratch_.size();
-  for (auto& comp : self.entity().components()) scratch_.push_back(comp->handle());
-  if (selfBody && &selfBody->entity() != &self.entity())
-    for (auto& comp : selfBody->entity().components()) scratch_.push_back(comp->handle());
+Rigidbody2D* PhysicsWorld::bodyOf(Collider2D& c) { return c.rec_ && c.rec_->attached ? c.rec_->attached->rb : nullptr; }
 
+bool PhysicsWorld::sideGone(Collider2D& c) {
+  if (c.entity().removalPending()) return true;
+  Rigidbody2D* body = bodyOf(c);
+  return body && body->entity().removalPending();
+}
+
+void PhysicsWorld::gatherSide(Collider2D& self) {
+  auto add = [&](Entity& e) {
+    for (auto& comp : e.components())
+      if (!comp->removalPending()) scratch_.push_back(comp->handle());
+  };
+  add(self.entity());
+  Rigidbody2D* selfBody = bodyOf(self);
+  if (selfBody && &selfBody->entity() != &self.entity()) add(selfBody->entity());
+}
+
+void PhysicsWorld::deliverSide(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA, bool stay, size_t from,
+                               size_t to) {
+  Rigidbody2D* otherBody = bodyOf(other);
   Collision2D col;
   if (!e.trigger) {
     col.gameObject = otherBody ? &otherBody->entity() : &other.entity();
@@ -125,7 +147,7 @@ void PhysicsWorld::deliverSide(Collider2D& self, Collider2D& other, const Event&
     col.normal = selfIsA ? -e.normal : e.normal;  // from the other side toward this one
     col.relativeVelocity = selfIsA ? e.relVel : -e.relVel;
   }
-  for (size_t i = base; i < scratch_.size(); ++i) {
+  for (size_t i = from; i < to; ++i) {
     auto* c = static_cast<Component*>(ObjectTable::lookup(scratch_[i]));
     if (!c) continue;
     if (e.trigger) {
@@ -138,7 +160,6 @@ void PhysicsWorld::deliverSide(Collider2D& self, Collider2D& other, const Event&
       else c->OnCollisionExit2D(col);
     }
   }
-  scratch_.resize(base);
 }
 
 // ---------------------------------------------------------------- queries

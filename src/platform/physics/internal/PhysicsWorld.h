@@ -166,7 +166,10 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
     Vec2 relVel{};           // b's velocity minus a's
   };
   void deliver(const Event& e, bool stay);
-  void deliverSide(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA, bool stay);
+  void gatherSide(Collider2D& self);
+  void deliverSide(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA, bool stay, size_t from, size_t to);
+  static Rigidbody2D* bodyOf(Collider2D& c);
+  static bool sideGone(Collider2D& c);
   static std::pair<uint64_t, uint64_t> pairKey(const ColliderRecord& a, const ColliderRecord& b);
   Event contactEvent(b2Contact* c, EventKind k, const Pair& p) const;
 
