@@ -1,6 +1,7 @@
 #include "playfuzz/PlayHarness.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <random>
 #include <set>
@@ -329,7 +330,13 @@ std::string line(const InputScript::Event& e) {
   return s.str();
 }
 
-std::string kind(const std::string& finding) { return finding.substr(0, finding.find(':')); }
+// A finding with its counts taken out: "knife: # live levels".
+std::string kind(const std::string& finding) {
+  std::string k = finding;
+  for (char& ch : k)
+    if (std::isdigit(static_cast<unsigned char>(ch))) ch = '#';
+  return k;
+}
 
 }  // namespace
 

@@ -48,7 +48,7 @@ Result run(Case& c, bool generate, const std::function<void(const Case&)>& onFra
 // A random case: game, settings and length drawn from the seed.
 Case randomCase(const std::string& game, uint64_t seed);
 
-// Drops events while the same invariant still fails, within a replay budget.
+// Drops events while the same finding (counts aside) still comes, within a replay budget.
 Case minimise(const Case& c, const std::string& finding, int maxReplays);
 
 }  // namespace vt::playfuzz
