@@ -197,14 +197,15 @@ void ParticleSystem::simulate(float dt) {
   }
   particles_.resize(kept);
   if (hits.empty()) return;
-  // Reactions last: they may stop, clear or remove this emitter.
+  // Reactions last: they may stop, clear or remove this emitter. Like contacts,
+  // none reaches a component or an entity marked for removal.
   std::vector<Handle> listeners;
   for (auto& c : self.components()) listeners.push_back(c->handle());
   for (Handle h : hits)
     for (Handle l : listeners) {
       auto* other = static_cast<Entity*>(ObjectTable::lookup(h));
       auto* c = static_cast<Component*>(ObjectTable::lookup(l));
-      if (other && c) c->OnParticleCollision(*other);
+      if (other && c && !c->removalPending() && !other->removalPending()) c->OnParticleCollision(*other);
     }
 }
 
