@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
         if (std::isdigit(static_cast<unsigned char>(ch))) ch = '#';
       if (kinds[g + " " + kind]++ == 0) {
         c.frames = r.frame + 1;
-        Case small = minimise(c, r.finding, 60);
+        Case small = minimise(c, r.finding, 60, std::max(5.0, seconds - elapsed()));
         small.note = r.finding;
         writeCase(small, "finding");
       }

@@ -1,6 +1,7 @@
 #include "playfuzz/PlayHarness.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <memory>
 #include <random>
@@ -467,9 +468,11 @@ Result run(Case& c, bool generate, const std::function<void(const Case&)>& onFra
   return res;
 }
 
-Case minimise(const Case& c, const std::string& finding, int maxReplays) {
+Case minimise(const Case& c, const std::string& finding, int maxReplays, double maxSeconds) {
   Case best = c;
   int replays = 0;
+  const auto start = std::chrono::steady_clock::now();
+  auto spent = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= maxSeconds; };
   auto fails = [&](Case& t) {
     ++replays;
     Result r = run(t, false);
@@ -479,8 +482,8 @@ Case minimise(const Case& c, const std::string& finding, int maxReplays) {
     }
     return false;
   };
-  for (size_t chunk = std::max<size_t>(1, best.events.size() / 2); chunk >= 1 && replays < maxReplays; chunk /= 2) {
-    for (size_t at = 0; at < best.events.size() && replays < maxReplays;) {
+  for (size_t chunk = std::max<size_t>(1, best.events.size() / 2); chunk >= 1 && replays < maxReplays && !spent(); chunk /= 2) {
+    for (size_t at = 0; at < best.events.size() && replays < maxReplays && !spent();) {
       Case t = best;
       const size_t end = std::min(t.events.size(), at + chunk);
       t.events.erase(t.events.begin() + static_cast<long>(at), t.events.begin() + static_cast<long>(end));

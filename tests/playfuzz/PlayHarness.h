@@ -49,6 +49,6 @@ Result run(Case& c, bool generate, const std::function<void(const Case&)>& onFra
 Case randomCase(const std::string& game, uint64_t seed);
 
 // Drops events while the same finding (counts aside) still comes, within a replay budget.
-Case minimise(const Case& c, const std::string& finding, int maxReplays);
+Case minimise(const Case& c, const std::string& finding, int maxReplays, double maxSeconds = 1e9);
 
 }  // namespace vt::playfuzz
