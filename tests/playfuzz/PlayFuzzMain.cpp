@@ -123,7 +123,12 @@ int main(int argc, char** argv) {
   long cases = 0, events = 0, frames = 0, findings = 0, knownFindings = 0;
   std::map<std::string, long> kinds;  // finding with its numbers and names of the moment taken out
   long perGame[2] = {0, 0};
+  double nextReport = 60;
   for (uint64_t s = seed; elapsed() < seconds && (maxEvents < 0 || events < maxEvents); ++s) {
+    if (elapsed() >= nextReport) {
+      std::fprintf(stderr, "playfuzz: %.0f s: %ld cases, %ld events, %ld frames\n", elapsed(), cases, events, frames);
+      nextReport += 60;
+    }
     const std::string g = game == "both" ? (s % 2 ? "sandbox" : "knife") : game;
     Case c = randomCase(g, s);
     Result r = run(c, true);
