@@ -134,15 +134,17 @@ void World::setEnabledNotified(Component& c, bool on) {
   else c.OnDisable();
 }
 
+// An entity marked for removal may still be hidden (OnDisable) but is never
+// enabled again.
 void World::activeChanged(Entity& e, bool nowActive) {
   for (size_t i = 0; i < e.components_.size(); ++i) {
     Component& c = *e.components_[i];
-    if (c.awoken_ && !c.removing_) setEnabledNotified(c, nowActive && c.enabled_);
+    if (c.awoken_ && !c.removing_) setEnabledNotified(c, nowActive && c.enabled_ && !e.removing_);
   }
 }
 
 void World::enabledChanged(Component& c) {
-  if (c.awoken_ && !c.removing_) setEnabledNotified(c, c.isActiveAndEnabled());
+  if (c.awoken_ && !c.removing_) setEnabledNotified(c, c.isActiveAndEnabled() && !c.entity_->removing_);
 }
 
 void World::destroy(Entity* e, float delay) {

@@ -162,16 +162,20 @@ TEST_F(Removal, NothingNewReachesAComponentOfAMarkedEntity) {
   }());
   Tween::MoveTo(*e, {7, 0, 0}, 0).OnComplete([&] { lateTweenDone = true; });
   e->AddComponent<Recorder>()->label = "added";
+  e->SetActive(false);
+  e->SetActive(true);  // hidden, then shown again: not enabled again
   w.frames(1);
   auto c = take();
   EXPECT_FALSE(has(c, "e.Ping"));
   EXPECT_FALSE(has(c, "e.sequence"));
   EXPECT_FALSE(has(c, "added.OnEnable"));
+  EXPECT_TRUE(has(c, "e.OnDisable"));
+  EXPECT_FALSE(has(c, "e.OnEnable"));
   EXPECT_FALSE(has(c, "added.Start"));
   EXPECT_TRUE(has(c, "added.OnDestroy"));
   EXPECT_FALSE(tweenDone);
   EXPECT_FALSE(lateTweenDone);
-  // The frame the mark was made in still runs its ticks.
+  // The frame the mark was made in still runs its ticks while shown; e was shown again.
   EXPECT_TRUE(has(c, "e.Update"));
   EXPECT_TRUE(has(c, "e.OnDestroy"));
 }
