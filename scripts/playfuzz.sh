@@ -10,10 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 secs="${1:-90}"
 jobs=$(nproc 2>/dev/null || echo 2)
-if [ ! -x build-sanitize/vt_playfuzz ]; then
-  cmake --preset sanitize >/dev/null
-  cmake --build --preset sanitize -j "$jobs" --target vt_playfuzz
-fi
+[ -f build-sanitize/build.ninja ] || cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs" --target vt_playfuzz >/dev/null
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 known=()
