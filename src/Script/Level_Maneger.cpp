@@ -57,7 +57,7 @@ void ShowAdThen(Level_Maneger* self, void (Level_Maneger::*then)()) {
     ads->ShowInterstitialAd(InterAfter_Method(self, then), InterAfter_Method(self, then));
 }
 
-// Leaves exactly one panel shown: the one Ui_Maneger names by name.
+// Leaves exactly one panel shown, through the screen manager's panelmanage.
 void ShowOnly(const std::string Ui_Maneger::*name) {
   if (Ui_Maneger* ui = screens()) ui->panelmanage(ui->*name);
 }
