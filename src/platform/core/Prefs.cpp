@@ -6,12 +6,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <string>
-#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -62,6 +62,20 @@ bool exec(sqlite3* db, const char* sql, std::string* err) {
   return true;
 }
 
+// Text from the file as a log line may show it: shortened, control characters as '?'.
+std::string printable(const std::string& text) {
+  constexpr size_t kMax = 40;
+  std::string out;
+  for (char c : text.substr(0, kMax)) out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+  return text.size() > kMax ? out + "..." : out;
+}
+
+// The text of a column, all of it (it may hold NUL bytes).
+std::string columnText(sqlite3_stmt* st, int col) {
+  const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+  return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(st, col))) : std::string();
+}
+
 // A column's value as it would be written in SQL, shortened: 'abc', 1.5, NULL, x'00ff'.
 std::string quoted(sqlite3_stmt* st, int col) {
   constexpr size_t kMax = 40;
@@ -76,17 +90,12 @@ std::string quoted(sqlite3_stmt* st, int col) {
       for (int i = 0; i < n && out.size() < kMax; ++i) out += {hex[b[i] >> 4], hex[b[i] & 15]};
       return out + "'";
     }
-    case SQLITE_TEXT: {
-      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-      std::string text(t, static_cast<size_t>(sqlite3_column_bytes(st, col)));
-      if (text.size() > kMax) text = text.substr(0, kMax) + "...";
-      for (char c : text) {
-        if (c == '\'') out += "''";
-        else if (static_cast<unsigned char>(c) < 0x20) out += '?';
-        else out += c;
+    case SQLITE_TEXT:
+      for (char c : printable(columnText(st, col))) {
+        if (c == '\'') out += '\'';
+        out += c;
       }
       return "'" + out + "'";
-    }
     default: return reinterpret_cast<const char*>(sqlite3_column_text(st, col));
   }
 }
@@ -152,16 +161,17 @@ bool tryOpen(const std::string& path, Store& s, std::string& why, Trouble& troub
       complaints.push_back("Preference store row ignored, its key is not text: " + quoted(st, 0));
       continue;
     }
-    const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const std::string key = columnText(st, 0);
     if (sqlite3_column_type(st, 1) != SQLITE_INTEGER) {
-      complaints.push_back("Preference store value is not an integer, read as absent: " + key + " = " + quoted(st, 1));
+      complaints.push_back("Preference store value is not an integer, read as absent: " + printable(key) + " = " +
+                           quoted(st, 1));
       continue;
     }
     const sqlite3_int64 v = sqlite3_column_int64(st, 1);
     const sqlite3_int64 clamped = std::clamp<sqlite3_int64>(v, INT32_MIN, INT32_MAX);
     if (clamped != v)
       complaints.push_back("Preference store value is outside the 32-bit range, read as " + std::to_string(clamped) +
-                           ": " + key + " = " + std::to_string(v));
+                           ": " + printable(key) + " = " + std::to_string(v));
     values[key] = static_cast<int>(clamped);
   }
   sqlite3_finalize(st);

@@ -238,9 +238,9 @@ TEST_F(PrefsFile, ABadRowReadsAbsentAndTheRestOfTheStoreIsKept) {
 TEST_F(PrefsFile, ValuesBeyond32BitsReadClampedWithOneLineEach) {
   sql("CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL); PRAGMA user_version=1;"
       "INSERT INTO prefs VALUES('coins', 5000000000), ('apple', -5000000000), ('level', 2147483647),"
-      "('item0', -2147483648), ('selected', 2147483648);");
+      "('item0', -2147483648), ('selected', 2147483648), ('coins' || char(0) || 'x', 7);");
   Prefs::open(file.string());
-  EXPECT_EQ(Prefs::GetInt("coins"), INT_MAX);
+  EXPECT_EQ(Prefs::GetInt("coins"), INT_MAX) << "a key with a NUL in it is another key";
   EXPECT_EQ(Prefs::GetInt("apple"), INT_MIN);
   EXPECT_EQ(Prefs::GetInt("selected"), INT_MAX);
   EXPECT_EQ(Prefs::GetInt("level"), INT_MAX) << "the limits themselves are in range";
