@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "Script/KnifeFx.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
@@ -24,6 +25,7 @@ void Apple::OnTriggerEnter2D(vt::Collider2D& other) {
   const int apples = vt::Prefs::GetInt("apple");
   vt::Prefs::SetInt("apple", apples == std::numeric_limits<int>::max() ? apples : apples + 1);
   vt::Entity& self = entity();
+  KnifeFx::AppleCut(self.position());
   if (vt::Entity* whole = self.GetChild(0)) whole->SetActive(false);
   vt::Rigidbody2D* halves[2] = {nullptr, nullptr};
   for (int i = 0; i < 2; ++i)
