@@ -51,14 +51,14 @@ void KnifeFx::AppleCut(vt::Vec3 at) {
   KnifeFx* fx = instance.get();
   if (!fx) return;
   fx->Play(fx->SliceClip);
-  ScorePop::Show({at.x, at.y + kPopAbove, 0}, 1, fx->PopGlyphs);
+  ScorePop::Show({at.x, at.y + kPopAbove, 0}, 1, fx->PopGlyphs, 0.7f);
 }
 
 void KnifeFx::Bonus(vt::Vec3 at, int apples) {
   KnifeFx* fx = instance.get();
   if (!fx || apples <= 0) return;
   fx->Play(fx->SliceClip);
-  if (vt::Entity* pop = ScorePop::Show({at.x, at.y, 0}, apples, fx->PopGlyphs, 1.6f))
+  if (vt::Entity* pop = ScorePop::Show({at.x, at.y, 0}, apples, fx->PopGlyphs, 1.3f))
     if (auto* p = pop->GetComponent<ScorePop>()) p->life = 1.4f;
 }
 

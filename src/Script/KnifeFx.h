@@ -29,7 +29,7 @@ class KnifeFx : public vt::Component {
   vt::AudioClip CrunchClip;               // the log breaking
   std::vector<vt::Sprite> PopGlyphs;      // "+", "0" ... "9" of the pops
   vt::Ref<vt::ParticleSystem> ClashSparks;  // played where a knife strikes a knife
-  float shakeSize = 0.12f;                // world units the camera is thrown at first
+  float shakeSize = 0.08f;                // world units the camera is thrown at first
   float shakeTime = 0.3f;                 // seconds the shake takes to die away
   float debrisSpeed = 3.5f;               // world units per second a stuck knife flies off at
 
