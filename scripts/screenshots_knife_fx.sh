@@ -44,7 +44,7 @@ run store 200 "90 190" "20 click Store" "60 click StoreItemClick 5" "150 click S
 
 # Level 2 played by the bot: dots and caption, cuts with "+1", the break of the level.
 prefs "$tmp/play.db" level=1
-run play 1400 "330 420 520 600 700 760 800" --bot
+run play 700 "150 200 260 320 380 440" --bot
 
 # Level 3 with a knife thrown into its obstacle as it comes round: sparks, shake, tumble, panel.
 prefs "$tmp/clash.db" level=2
@@ -52,6 +52,6 @@ run clash 960 "741 744 750 780 868 880 900 940" "20 click StartGame" "717 tap 27
 
 # Level 5, the first boss, played by the bot to its end: boss log, dots, the break and the bonus.
 prefs "$tmp/boss.db" level=4
-run boss 4200 "600 2000 3300 3340 3380 3440 3500" --bot
+run boss 2800 "600 2640 2680 2720 2760" --bot
 grep -h "Knife bot" "$tmp"/*.log || true
 ls -1 "$out"

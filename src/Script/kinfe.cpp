@@ -81,7 +81,10 @@ void kinfe::OnCollisionEnter2D(const vt::Collision2D& collision) {
     if (vt::ParticleSystem* p = partical1.get()) p->Play();
     if (KinfDotwn) Stick(other);
   }
-  if (other.tag == "kin" || other.tag == "kin2") Fail();
+  if (other.tag == "kin" || other.tag == "kin2") {
+    Fail();
+    KnifeFx::Clash({collision.point.x, collision.point.y, 0});
+  }
 }
 
 // The log bumps away from the hit, the knife stops and turns with the log from now on.
@@ -114,7 +117,6 @@ void kinfe::Fail() {
   failedTurn_ = entity().eulerAngles().z;
   vt::Tween::MoveTo(entity(), moveToPosition, duration).SetEase(vt::Ease::Linear);
   vt::Tween::RotateTo(entity(), rotateToAngles, duration1).SetEase(vt::Ease::Linear);
-  KnifeFx::Clash(entity().position());
   Invoke("DelaGameOver", 0.5f);
 }
 
