@@ -41,7 +41,8 @@ void StageDots::Update() {
     vt::Log::error("StageDots on " + entity().path() + ": " + std::to_string(Dots.size()) + " dots for a level of " +
                    std::to_string(n) + " stages");
   }
-  const bool boss = BossLog::instance.get() != nullptr;
+  LevelScript* level = LevelScript::instance.get();
+  const bool boss = level && level->entity().GetComponent<BossLog>();
   for (int i = 0; i < static_cast<int>(Dots.size()); ++i) {
     vt::Entity* dot = Dots[i].get();
     if (!dot) continue;
