@@ -38,9 +38,11 @@ run() {
 }
 
 # The store: 130 apples, knife 3 owned; knife 5 looked at (affordable, FREE beside the
-# buy button), then the owned knife 3 tapped (equipped, buy button centred alone).
+# buy button), the owned knife 3 tapped (equipped, buy button centred alone), then
+# knife 15, too dear (greyed price).
 prefs "$tmp/store.db" apple=130 item3=1
-run store 200 "90 190" "20 click Store" "60 click StoreItemClick 5" "150 click StoreItemClick 3"
+run store 300 "90 190 290" "20 click Store" "60 click StoreItemClick 5" "150 click StoreItemClick 3" \
+  "250 click StoreItemClick 15"
 
 # Level 2 played by the bot: dots and caption, cuts with "+1", the break of the level.
 prefs "$tmp/play.db" level=1
