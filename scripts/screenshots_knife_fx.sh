@@ -4,9 +4,9 @@
 #   scripts/screenshots_knife_fx.sh [BUILD_DIR] [OUT_DIR]
 # OUT_DIR (default /tmp/knife_fx) receives one PNG per moment:
 #   store_*        locked tiles with prices, the lit preview tile, buy button beside FREE or centred
-#   play_*         stage dots and the caption; an apple's "+1"; a log breaking with its knives flying off
+#   play_*         stage dots and the caption; a log breaking with its knives flying off
 #   clash_*        a knife striking an obstacle: sparks and shake, the tumble, the game-over panel over it
-#   boss_*         a boss level's log and dots, its break and its apple bonus
+#   boss_*         a boss level's log and dots, an apple's "+1", its break and its "+60" bonus
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin="$(realpath "${1:-build}")/vantorel"
@@ -44,7 +44,7 @@ prefs "$tmp/store.db" apple=130 item3=1
 run store 300 "90 190 290" "20 click Store" "60 click StoreItemClick 5" "150 click StoreItemClick 3" \
   "250 click StoreItemClick 15"
 
-# Level 2 played by the bot: dots and caption, cuts with "+1", the break of the level.
+# Level 2 played by the bot: dots and caption, the break of the level.
 prefs "$tmp/play.db" level=1
 run play 700 "150 200 260 320 380 440" --bot
 
