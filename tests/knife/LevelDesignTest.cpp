@@ -210,7 +210,7 @@ TEST(LevelDesignTest, BossLevelsAndAnEconomyThatBuysAKnifeEveryFewLevels) {
     }
     if (level >= 5) EXPECT_LE(level - lastBuy, 5) << "level " << level << ": no knife since level " << lastBuy;
   }
-  EXPECT_GE(bought, 7) << "knives bought in 30 levels";
+  EXPECT_GE(bought, 8) << "knives bought in 30 levels";
 }
 
 // What turns with the log stays clear of the screen's fixtures: obstacle knives
