@@ -6,7 +6,7 @@
 #   store_*        locked tiles with prices, the lit preview tile, buy button beside FREE or centred
 #   play_*         stage dots and the caption; a log breaking with its knives flying off
 #   clash_*        a knife striking an obstacle: sparks and shake, the tumble, the game-over panel over it
-#   boss_*         a boss level's log and dots, an apple's "+1", its break and its "+60" bonus
+#   boss_*         a boss level's log and dots, an apple's "+1", its break and its "+80" bonus
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin="$(realpath "${1:-build}")/vantorel"
