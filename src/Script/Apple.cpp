@@ -1,7 +1,5 @@
 #include "Script/Apple.h"
 
-#include <limits>
-
 #include "Script/KnifeFx.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Prefs.h"
@@ -22,8 +20,7 @@ void Apple::OnTriggerEnter2D(vt::Collider2D& other) {
   if (other.entity().tag != "kin" || cut_) return;
   cut_ = true;
   if (vt::ParticleSystem* p = particle.get()) p->Play();
-  const int apples = vt::Prefs::GetInt("apple");
-  vt::Prefs::SetInt("apple", apples == std::numeric_limits<int>::max() ? apples : apples + 1);
+  vt::Prefs::Add("apple", 1);
   vt::Entity& self = entity();
   KnifeFx::AppleCut(self.position());
   if (vt::Entity* whole = self.GetChild(0)) whole->SetActive(false);

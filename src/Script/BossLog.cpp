@@ -1,7 +1,5 @@
 #include "Script/BossLog.h"
 
-#include <limits>
-
 #include "Script/KnifeFx.h"
 #include "Script/Wood.h"
 #include "platform/core/Entity.h"
@@ -22,9 +20,6 @@ void BossLog::Update() {
   if (!log || !log->Level_Win) return;
   paid_ = true;
   if (bonus <= 0) return;
-  // The count stops at the largest value it can hold.
-  const int apples = vt::Prefs::GetInt("apple");
-  const int room = std::numeric_limits<int>::max() - (apples > 0 ? apples : 0);
-  vt::Prefs::SetInt("apple", bonus > room ? std::numeric_limits<int>::max() : apples + bonus);
+  vt::Prefs::Add("apple", bonus);  // saturating at the largest count
   KnifeFx::Bonus(log->entity().position(), bonus);
 }
