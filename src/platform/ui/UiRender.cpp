@@ -94,6 +94,10 @@ void drawText(const UiNode& n) {
   int px = static_cast<int>(std::lround(t.fontSize * sy));
   if (px <= 0 || sx <= 0 || sy <= 0) return;
   int wrap = static_cast<int>(std::floor(n.rectSize.x * sx));
+  if (t.bestFit) {
+    px = t.fittedSize(px, wrap);
+    wrap = 0;
+  }
   const gfx::Texture* tex = t.texture(px, std::max(1, wrap));
   if (!tex) return;
   float w = tex->w / sx, h = tex->h / sy;
