@@ -265,6 +265,29 @@ TEST_F(WindowShape, SpaceThrowsAndFiresAsATapDoes) {
   }
 }
 
+// The rocket volley's rockets start anywhere from x -6 to 6, most of them beyond the
+// portrait view and its walls: they fly through the arena to the target, so every
+// rocket's contact (each written to the log by its tag) is a body part.
+TEST_F(WindowShape, TheRocketVolleyLandsOnTheTarget) {
+  std::map<std::string, int> volley = kRanger;
+  volley["weapon"] = 11;
+  volley["my_weapon11"] = 1;
+  const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '") + VT_BINARY +
+                          "' sandbox --headless --bot --seed 5 --frames 2000 --prefs '" + path("r.db") + "' --log '" +
+                          path("r.log") + "' > /dev/null 2>&1";
+  vt::Prefs::open(path("r.db"));
+  for (auto& [k, v] : volley) vt::Prefs::SetInt(k, v);
+  vt::Prefs::close();
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(path("r.log"));
+  std::map<std::string, int> tags;
+  for (std::string l; std::getline(in, l);)
+    if (l == "info body" || l == "info Box" || l == "info Untagged") ++tags[l.substr(5)];
+  EXPECT_GT(tags["body"], 20);
+  EXPECT_EQ(tags["Box"], 0) << "rockets on the floor";
+  EXPECT_EQ(tags["Untagged"], 0) << "rockets on the walls or the ceiling";
+}
+
 // Without a display the program says so once and exits before any sound device is opened;
 // with a window but no sound card, our one line stands alone, without the sound libraries' own.
 TEST_F(WindowShape, NoDisplayAndNoSoundCardSayItInOneLine) {
