@@ -64,7 +64,7 @@ done
 
 readme=docs/screenshots
 mkdir -p "$readme"
-for name in chooser knife_home knife_play knife_store sandbox_home sandbox_store; do
+for name in chooser knife_home knife_play knife_store sandbox_home sandbox_store sandbox_play; do
   [ -f "$out/540x960/$name.png" ] && cp "$out/540x960/$name.png" "$readme/$name.png"
 done
 for name in knife_pause sandbox_play; do
