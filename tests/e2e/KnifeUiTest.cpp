@@ -187,7 +187,7 @@ TEST_F(KnifeUi, LevelCommandsOnTheHomeScreenShowOnlyThePlayPanel) {
     Shot s(path("after.png"));
     ASSERT_TRUE(s.ok());
     EXPECT_LT(s.count(200, 620, 340, 740, false), 50) << "no green play button of the home screen";
-    EXPECT_GT(s.count(170, 30, 370, 80, true), 300) << "the level caption of the play panel";
+    EXPECT_GT(s.count(170, 100, 370, 150, true), 300) << "the level caption of the play panel";
   }
 }
 
