@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Stats.h"
 #include "platform/core/Time.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   AppConfig cfg = cl.config;
+  // Every screen is laid out for a portrait play area; wider windows get it centred.
+  Screen::setMaxAspect(float(Screen::kReferenceWidth) / float(Screen::kReferenceHeight));
 
   if (!Log::open(cfg.log)) {
     std::fprintf(stderr, "vantorel: cannot open the log file %s\n", cfg.log.c_str());

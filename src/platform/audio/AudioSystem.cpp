@@ -1,6 +1,9 @@
 #include "platform/audio/AudioSystem.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -25,9 +28,24 @@ namespace vt {
 namespace {
 [[maybe_unused]] const bool registered = Systems::add(
     "audio", AudioSystem::kOrder, [](const AppConfig& cfg) -> std::unique_ptr<EngineSystem> {
-      if (cfg.headless) return nullptr;  // headless: no device at all
+      if (cfg.headless) return nullptr;                // headless: no device at all
+      if (Engine::get().quitting()) return nullptr;    // the program is already on its way out
       return std::make_unique<AudioSystem>();
     });
+
+// The sound libraries report a missing device on standard error themselves
+// (alsa-lib through its error handler, OpenAL Soft through its log); the one
+// line we write says it for them.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void quietSoundLibraries() {
+  setenv("ALSOFT_LOGLEVEL", "0", 0);  // a level chosen by the user stays
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  // The same library OpenAL Soft loads for its ALSA output, kept loaded.
+  if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL))
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&quietAlsa);
+}
 }  // namespace
 
 #if VT_OPENAL
@@ -207,6 +225,7 @@ struct AudioSystem::Impl {
 };
 
 AudioSystem::AudioSystem(Output output) : impl_(std::make_unique<Impl>()) {
+  quietSoundLibraries();
   if (!impl_->open(output)) {
     impl_->close();
     Log::info(output == Output::Loopback ? "No loopback audio output: sound is off"

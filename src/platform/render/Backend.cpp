@@ -104,6 +104,10 @@ struct State {
   int outW = 0, outH = 0;  // the window's pixels, read with the frame's first quad
   std::vector<SDL_Rect> clips;
   int clip = -1;
+  // The play area that later quads are placed in and clipped to (setFrame).
+  bool framed = false;
+  SDL_Rect frame{0, 0, 0, 0};
+  int frameClip = -1;  // its index in clips this frame, -1: not added yet
   bool clearAsked = false;
   SDL_Color clearColor{0, 0, 0, 255};
   // Freed while quads of this frame may still use them.
@@ -259,6 +263,7 @@ void close() {
   s.pending.clear();
   s.clips.clear();
   s.clip = -1;
+  s.frameClip = -1;
   s.clearAsked = false;
   s.white.reset();
   if (s.renderer) {
@@ -512,6 +517,18 @@ void quad(const Texture* t, const Vec2 p[4], const Vec2 uv[4], Color c) {
   q.tex = t->tex;
   q.serial = t->serial;
   q.clip = s.clip;
+  Vec2 moved[4];
+  if (s.framed) {
+    for (int i = 0; i < 4; ++i) moved[i] = {p[i].x + s.frame.x, p[i].y + s.frame.y};
+    p = moved;
+    if (q.clip < 0) {
+      if (s.frameClip < 0) {
+        s.clips.push_back(s.frame);
+        s.frameClip = static_cast<int>(s.clips.size()) - 1;
+      }
+      q.clip = s.frameClip;
+    }
+  }
   const float du = t->u1 - t->u0, dv = t->v1 - t->v0;
   Box b{p[0].x, p[0].y, p[0].x, p[0].y};
   float area2 = 0;
@@ -543,11 +560,34 @@ void quad(const Texture* t, const Vec2 p[4], const Vec2 uv[4], Color c) {
 
 void setClip(int x, int y, int w, int h) {
   State& s = st();
-  s.clips.push_back(SDL_Rect{x, y, std::max(0, w), std::max(0, h)});
+  SDL_Rect r{x, y, std::max(0, w), std::max(0, h)};
+  if (s.framed) {
+    r.x += s.frame.x;
+    r.y += s.frame.y;
+    const int x0 = std::max(r.x, s.frame.x), y0 = std::max(r.y, s.frame.y);
+    const int x1 = std::min(r.x + r.w, s.frame.x + s.frame.w), y1 = std::min(r.y + r.h, s.frame.y + s.frame.h);
+    r = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  }
+  s.clips.push_back(r);
   s.clip = static_cast<int>(s.clips.size()) - 1;
 }
 
 void clearClip() { st().clip = -1; }
+
+void setFrame(int x, int y, int w, int h) {
+  State& s = st();
+  s.framed = true;
+  s.frame = {x, y, std::max(0, w), std::max(0, h)};
+  s.frameClip = -1;
+  s.clip = -1;
+}
+
+void clearFrame() {
+  State& s = st();
+  s.framed = false;
+  s.frameClip = -1;
+  s.clip = -1;
+}
 
 namespace {
 

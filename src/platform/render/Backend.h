@@ -82,6 +82,11 @@ void quad(const Texture* t, const Vec2 p[4], const Vec2 uv[4], Color color);
 // Clipping of later quads to a window-pixel rectangle; none when w <= 0.
 void setClip(int x, int y, int w, int h);
 void clearClip();
+// Places later quads and clips in a rectangle of the window (the play area):
+// their coordinates count from its top left and nothing is drawn outside it.
+void setFrame(int x, int y, int w, int h);
+// Back to the whole window.
+void clearFrame();
 void flush();
 // Reads the current frame as RGBA bytes (before present).
 bool readPixels(int& w, int& h, std::vector<uint8_t>& rgba);
