@@ -26,7 +26,10 @@ won, lost = int(sys.argv[2]), int(sys.argv[3])
 u, p, f = s["update_ms"], s["physics_ms"], s["frame_ms"]
 levels = "ok" if won >= 30 and lost == 0 else f"OVER: {won} levels won, {lost} lost"
 tick = "ok" if u["p99"] + p["p99"] < 0.5 else "OVER: update + physics p99 >= 0.5"
-notes = f"frames={s['frames']} won={won} lost={lost} entities={s['entities']} bodies={s['bodies']}"
+notes = (f"frames={s['frames']} won={won} lost={lost} entities={s['entities']} bodies={s['bodies']} "
+         f"rss_peak_mb={s.get('rss_peak_mb', 0):.0f} first_frame_ms={s.get('first_frame_ms', 0):.1f}")
+if s.get("rss_peak_mb", 0) >= 100:
+    levels = (levels + "; " if levels != "ok" else "OVER: ") + "rss >= 100 MB"
 for name, fig, budget in (("knife_bot", f, levels), ("knife_bot_update", u, tick), ("knife_bot_physics", p, tick)):
     print("\t".join(["scenario", name, f"{fig['p50']:.3f}", f"{fig['p99']:.3f}", f"{fig['max']:.3f}", "ms", budget, notes]))
 PY
