@@ -329,6 +329,12 @@ void runWorldFrames(benchmark::State& state) {
   state.counters["raw_p99_ms"] = bench::Samples::percentile(rawMs, 99);
   state.counters["ratio"] = mean(rawMs) > 0 ? mean(oursMs) / mean(rawMs) : 0;
   state.counters["bodies"] = Physics2D::bodyCount();
+  // Where the bodies are at the end: equal when both stepped the same world alike.
+  double oursSum = 0, rawSum = 0;
+  for (Entity* e : ours) oursSum += e->position().x + e->position().y;
+  for (b2Body* b : rawBodies) rawSum += b->GetPosition().x + b->GetPosition().y;
+  state.counters["ours_checksum"] = oursSum;
+  state.counters["raw_checksum"] = rawSum;
   Engine::get().reset();
   freshWorld();
 }

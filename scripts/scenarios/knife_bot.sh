@@ -4,9 +4,9 @@
 # table, whole frames, their update phase and their physics phase (ms, p50,
 # p99, max over every frame). Budget: update plus physics under 0.5 ms at p99
 # (checked as the sum of the two p99 figures). One run by default: it is long.
-#   scripts/scenarios/knife_bot.sh [BUILD_DIR] [FRAMES]
+#   scripts/scenarios/knife_bot.sh [BUILD_DIR] [FRAMES]   (or VT_KNIFE_BOT_FRAMES)
 source "$(dirname "$0")/lib.sh"
-frames="${2:-200000}"
+frames="${2:-${VT_KNIFE_BOT_FRAMES:-200000}}"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 echo '{}' > "$dir/settings.json"

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace vt::gfx {
@@ -233,14 +234,16 @@ int onWindowEvent(void*, SDL_Event* ev) {
 }
 
 // Mesa's software rasteriser wakes one worker per core for every frame; for a
-// window of this size a few do the work with less waking (the user's own
+// window of this size four do the work about as fast with far less waking,
+// and leave the other cores to the rest of the machine (the user's own
 // LP_NUM_THREADS is kept; other drivers do not read it).
-constexpr const char* kSoftwareRasterThreads = "2";
+constexpr unsigned kSoftwareRasterThreads = 4;
 
 bool open(const WindowOptions& o, std::string& error) {
   State& s = st();
   if (s.renderer) return true;
-  setenv("LP_NUM_THREADS", kSoftwareRasterThreads, 0);
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  setenv("LP_NUM_THREADS", std::to_string(std::min(cores, kSoftwareRasterThreads)).c_str(), 0);
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
