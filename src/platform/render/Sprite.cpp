@@ -8,6 +8,7 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <system_error>
 #include <tuple>
 
 #include "platform/core/App.h"
@@ -213,7 +214,7 @@ namespace {
 // Keeps a new texture, making room first: textures handed out during this
 // frame are still to be drawn, so only older ones may go (when every one is in
 // use, the cache grows past its size for this frame).
-const gfx::Texture* keepTexture(SpriteAsset& a, const SpriteAsset::Key& key, gfx::TexturePtr tex, long frame) {
+const gfx::Texture* keepTexture(SpriteAsset& a, const SpriteAsset::Key& key, gfx::TexturePtr tex, long frame, long made) {
   if (!tex) return nullptr;
   if (a.textures.size() >= kMaxTexturesPerSprite && !a.textures.count(key)) {
     auto oldest = a.textures.end();
@@ -226,7 +227,7 @@ const gfx::Texture* keepTexture(SpriteAsset& a, const SpriteAsset::Key& key, gfx
   slot.tex = std::move(tex);
   slot.lastUse = useClock();
   slot.frame = frame;
-  slot.made = frame;
+  slot.made = made;
   return slot.tex.get();
 }
 
@@ -236,7 +237,7 @@ void takeJob(SpriteAsset& a, long frame) {
   SpriteAsset::Job j = std::move(*a.job);
   a.job.reset();
   std::vector<uint32_t> px = j.px.get();
-  keepTexture(a, j.key, gfx::createAtlasTexture(j.w, j.h, px.data()), frame);
+  keepTexture(a, j.key, gfx::createAtlasTexture(j.w, j.h, px.data()), frame, frame - 1);  // may stand in at once
 }
 
 }  // namespace
@@ -258,7 +259,10 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
   const long frame = Engine::get().frameIndex();
   takeJob(a, frame);
   auto live = [](const SpriteAsset::Cached& c) { return c.tex && c.tex->generation == gfx::generation(); };
-  if (auto it = a.textures.find(key); it != a.textures.end() && live(it->second)) {
+  // The key asked for, or a texture of exactly the drawn size made before.
+  auto it = a.textures.find(key);
+  if (it == a.textures.end() || !live(it->second)) it = a.textures.find(std::make_tuple(pw, ph, true));
+  if (it != a.textures.end() && live(it->second)) {
     it->second.lastUse = useClock();
     it->second.frame = frame;
     return it->second.tex.get();
@@ -279,15 +283,21 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
   if (standIn != a.textures.end()) {
     if (!a.job) {
       auto doc = a.doc;
-      a.job = SpriteAsset::Job{key, tw, th, gfx::presentedFrames() + kJobFrames,
-                               std::async(std::launch::async, [doc, tw, th] { return gfx::rasterize(*doc, tw, th); })};
+      try {
+        a.job = SpriteAsset::Job{key, tw, th, gfx::presentedFrames() + kJobFrames,
+                                 std::async(std::launch::async, [doc, tw, th] { return gfx::rasterize(*doc, tw, th); })};
+      } catch (const std::system_error&) {  // no thread to be had: rasterised here after all
+        standIn = a.textures.end();
+      }
     }
-    standIn->second.lastUse = useClock();
-    standIn->second.frame = frame;
-    return standIn->second.tex.get();
+    if (standIn != a.textures.end()) {
+      standIn->second.lastUse = useClock();
+      standIn->second.frame = frame;
+      return standIn->second.tex.get();
+    }
   }
   std::vector<uint32_t> px = gfx::rasterize(*a.doc, tw, th);
-  return keepTexture(a, key, gfx::createAtlasTexture(tw, th, px.data()), frame);
+  return keepTexture(a, key, gfx::createAtlasTexture(tw, th, px.data()), frame, frame);
 }
 
 void dropSpriteTextures() {

@@ -179,6 +179,31 @@ TEST(Drawing, AnUnchangedFrameIsLeftOnTheWindow) {
   }
 }
 
+// A picture whose drawn size changes frame after frame is not rasterised on
+// the frame's thread: the texture it had stands in, drawn scaled, until the
+// new size, rasterised elsewhere, is taken a fixed number of frames later.
+TEST(Drawing, APictureChangingSizeIsDrawnScaledWhileItsNewSizeIsRasterisedElsewhere) {
+  test::TestWorld w;
+  test::RenderScope r;
+  Sprite s = Sprite::load("sandbox/coin");
+  ASSERT_TRUE(s.valid());
+  w.frames(1);
+  const gfx::Texture* t = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    t = s.texture(200, 200);
+    w.frames(1);
+  }
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->w, 200) << "a still picture keeps its exact size";
+  std::vector<int> widths;
+  for (int i = 1; i <= 9; ++i) {
+    widths.push_back(s.texture(200.0f + 5 * i, 200.0f + 5 * i)->w);
+    w.frames(1);
+  }
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(widths[static_cast<size_t>(i)], 200) << "frame " << i + 1 << " of the change";
+  EXPECT_EQ(widths[8], 215) << "the size step of the first changed size, rasterised meanwhile";
+}
+
 TEST(Drawing, TextThatKeepsChangingReusesTheRoomOfItsOldPictures) {
   test::TestWorld w;
   test::RenderScope r;
