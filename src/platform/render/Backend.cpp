@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <future>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace vt::gfx {
@@ -139,6 +143,23 @@ struct State {
   std::vector<SDL_Vertex> verts;
   std::vector<int> indices;
   FrameCounters counters, last;
+  uint64_t presented = 0;
+  // Frames recorded for benchmarks: every quad asked for, with its clip, and the clear.
+  struct RecordedQuad {
+    SDL_Texture* tex;
+    SDL_Vertex v[4];
+    SDL_Rect clip;  // w 0: none
+  };
+  struct RecordedFrame {
+    bool clear = false;
+    SDL_Color color{0, 0, 0, 255};
+    std::vector<RecordedQuad> quads;
+  };
+  bool recording = false;
+  std::vector<RecordedFrame> recorded{1};
+  std::vector<SDL_Texture*> keptForRecorded;  // freed while recording: destroyed when the recording is dropped
+  bool readBack = false;  // the frame is being read back: it is drawn even when unchanged
+  bool unshown = false;   // the frame is the one on the window: present() leaves it there
 };
 State& st() {
   static State s;
@@ -201,14 +222,32 @@ Texture::~Texture() {
     if (s.pending.empty()) giveBack(s.shared[static_cast<size_t>(sharedPage)], sharedShelf, sharedX, sharedW);
     else s.freeLater.push_back({sharedPage, sharedShelf, sharedX, sharedW});
   } else if (owned && tex) {
-    if (s.pending.empty()) SDL_DestroyTexture(tex);
+    if (s.recording || !s.keptForRecorded.empty()) s.keptForRecorded.push_back(tex);
+    else if (s.pending.empty()) SDL_DestroyTexture(tex);
     else s.destroyLater.push_back(tex);
   }
 }
 
+// A window shown again after being covered holds nothing worth keeping: the
+// next frame is drawn whole and shown, even when it is the same as the last.
+int onWindowEvent(void*, SDL_Event* ev) {
+  if (ev->type == SDL_WINDOWEVENT && (ev->window.event == SDL_WINDOWEVENT_EXPOSED || ev->window.event == SDL_WINDOWEVENT_SHOWN ||
+                                      ev->window.event == SDL_WINDOWEVENT_RESTORED))
+    st().prevValid = false;
+  return 1;
+}
+
+// Mesa's software rasteriser wakes one worker per core for every frame; for a
+// window of this size four do the work about as fast with far less waking,
+// and leave the other cores to the rest of the machine (the user's own
+// LP_NUM_THREADS is kept; other drivers do not read it).
+constexpr unsigned kSoftwareRasterThreads = 4;
+
 bool open(const WindowOptions& o, std::string& error) {
   State& s = st();
   if (s.renderer) return true;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  setenv("LP_NUM_THREADS", std::to_string(std::min(cores, kSoftwareRasterThreads)).c_str(), 0);
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -236,6 +275,7 @@ bool open(const WindowOptions& o, std::string& error) {
     return false;
   }
   lookUpFontsSoon();
+  SDL_AddEventWatch(onWindowEvent, nullptr);
   s.hidden = o.hidden;
   s.prevValid = false;
   s.retains = Retains::Unknown;
@@ -259,6 +299,7 @@ void closeFonts();
 
 void close() {
   closeFonts();
+  SDL_DelEventWatch(onWindowEvent, nullptr);
   State& s = st();
   s.pending.clear();
   s.clips.clear();
@@ -813,11 +854,31 @@ bool findDamage(std::vector<SDL_Rect>& out) {
   return true;
 }
 
+// What was freed during the frame can go now that its quads are queued.
+void releaseFreed(State& s) {
+  if (s.destroyLater.empty() && s.freeLater.empty()) return;
+  SDL_RenderFlush(s.renderer);
+  for (SDL_Texture* t : s.destroyLater) SDL_DestroyTexture(t);
+  s.destroyLater.clear();
+  for (const State::Room& r : s.freeLater)
+    if (r.page < static_cast<int>(s.shared.size())) giveBack(s.shared[static_cast<size_t>(r.page)], r.shelf, r.x, r.w);
+  s.freeLater.clear();
+}
+
 void submit() {
   State& s = st();
   FrameCounters& fc = s.counters;
   if (!s.renderer) return;
   const size_t n = s.pending.size();
+  if (s.recording) {
+    State::RecordedFrame& f = s.recorded.back();
+    if (s.clearAsked) f.clear = true, f.color = s.clearColor;
+    for (const Pending& q : s.pending) {
+      State::RecordedQuad r{q.tex, {q.v[0], q.v[1], q.v[2], q.v[3]}, {0, 0, 0, 0}};
+      if (q.clip >= 0) r.clip = s.clips[static_cast<size_t>(q.clip)];
+      f.quads.push_back(r);
+    }
+  }
   if (n > 0 || s.clearAsked) {
     if (n == 0) outputSize(s.outW, s.outH);
     fc.quads += static_cast<int>(n);
@@ -842,6 +903,26 @@ void submit() {
       q.hash = quadHash(s, q);
       s.visible.push_back(static_cast<uint32_t>(i));
     }
+    const uint32_t clearKey = clearIt ? (uint32_t(s.clearColor.r) << 16 | uint32_t(s.clearColor.g) << 8 | s.clearColor.b) | (1u << 24) : 0;
+    // A frame the same as the one on the window is neither drawn nor shown
+    // (unless it is read back: a window that does not keep its pixels holds
+    // nothing worth reading then).
+    if (!s.plain && !s.whole && !s.readBack && s.prevValid && s.retains != Retains::Probing && s.prevW == s.outW &&
+        s.prevH == s.outH && s.prevClear == clearKey && s.prev.size() == s.visible.size()) {
+      bool same = true;
+      for (size_t k = 0; k < s.visible.size() && same; ++k) same = s.pending[s.visible[k]].hash == s.prev[k].hash;
+      if (same) {
+        fc.unchanged = 1;
+        s.unshown = true;
+        s.clearAsked = false;
+        s.pending.clear();
+        s.clips.clear();
+        s.clip = -1;
+        releaseFreed(s);
+        return;
+      }
+    }
+    s.unshown = false;
     // Whether the window still holds the last frame as it was drawn, checked
     // once: a frame's pixels before it was shown against the next one's.
     if (s.retains == Retains::Probing) {
@@ -849,7 +930,6 @@ void submit() {
       const uint64_t f = frameFingerprint(s, varied);
       s.retains = f == s.probe ? Retains::Yes : Retains::No;
     }
-    const uint32_t clearKey = clearIt ? (uint32_t(s.clearColor.r) << 16 | uint32_t(s.clearColor.g) << 8 | s.clearColor.b) | (1u << 24) : 0;
     bool partial = !s.plain && !s.whole && s.retains == Retains::Yes && s.prevValid && s.prevW == s.outW && s.prevH == s.outH &&
                    s.prevClear == clearKey;
     if (partial) partial = findDamage(s.damage);
@@ -892,15 +972,7 @@ void submit() {
   s.pending.clear();
   s.clips.clear();
   s.clip = -1;
-  // What was freed during the frame can go now that its quads are queued.
-  if (!s.destroyLater.empty() || !s.freeLater.empty()) {
-    SDL_RenderFlush(s.renderer);
-    for (SDL_Texture* t : s.destroyLater) SDL_DestroyTexture(t);
-    s.destroyLater.clear();
-    for (const State::Room& r : s.freeLater)
-      if (r.page < static_cast<int>(s.shared.size())) giveBack(s.shared[static_cast<size_t>(r.page)], r.shelf, r.x, r.w);
-    s.freeLater.clear();
-  }
+  releaseFreed(s);
 }
 
 // The frame is complete: its counters become the last frame's.
@@ -917,19 +989,91 @@ void flush() { submit(); }
 bool readPixels(int& w, int& h, std::vector<uint8_t>& rgba) {
   State& s = st();
   if (!s.renderer) return false;
+  s.readBack = true;
   submit();
+  s.readBack = false;
   outputSize(w, h);
   rgba.resize(static_cast<size_t>(w) * h * 4);
   return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), w * 4) == 0;
+}
+
+uint64_t presentedFrames() { return st().presented; }
+
+void recordFrames(bool on) {
+  State& s = st();
+  s.recording = on;
+  if (!s.recorded.back().quads.empty() || s.recorded.back().clear) s.recorded.emplace_back();
+}
+
+size_t recordedFrameCount() { return st().recorded.size() - 1; }
+
+void dropRecordedFrames() {
+  State& s = st();
+  s.recorded.assign(1, {});
+  if (s.recording || !s.renderer) return;
+  SDL_RenderFlush(s.renderer);
+  for (SDL_Texture* t : s.keptForRecorded) SDL_DestroyTexture(t);
+  s.keptForRecorded.clear();
+}
+
+void drawRecordedFrame(size_t i) {
+  State& s = st();
+  if (!s.renderer || i + 1 >= s.recorded.size()) return;
+  const State::RecordedFrame& f = s.recorded[i];
+  SDL_RenderSetClipRect(s.renderer, nullptr);
+  if (f.clear) {
+    SDL_SetRenderDrawColor(s.renderer, f.color.r, f.color.g, f.color.b, 255);
+    SDL_RenderClear(s.renderer);
+  }
+  // Every quad in order, blended and filtered; quads in a row of one texture and clip in one call.
+  static std::vector<SDL_Vertex> verts;
+  static std::vector<int> idx;
+  for (size_t a = 0; a < f.quads.size();) {
+    size_t b = a;
+    verts.clear();
+    idx.clear();
+    const State::RecordedQuad& q = f.quads[a];
+    for (; b < f.quads.size() && f.quads[b].tex == q.tex && std::memcmp(&f.quads[b].clip, &q.clip, sizeof q.clip) == 0; ++b) {
+      const int base = static_cast<int>(verts.size());
+      verts.insert(verts.end(), f.quads[b].v, f.quads[b].v + 4);
+      for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+    }
+    SDL_BlendMode blend{};
+    SDL_ScaleMode scale{};
+    SDL_GetTextureBlendMode(q.tex, &blend);
+    SDL_GetTextureScaleMode(q.tex, &scale);
+    if (blend != s.premultiplied || scale != SDL_ScaleModeLinear) {
+      SDL_RenderFlush(s.renderer);
+      SDL_SetTextureBlendMode(q.tex, s.premultiplied);
+      SDL_SetTextureScaleMode(q.tex, SDL_ScaleModeLinear);
+    }
+    SDL_RenderSetClipRect(s.renderer, q.clip.w > 0 ? &q.clip : nullptr);
+    SDL_RenderGeometry(s.renderer, q.tex, verts.data(), static_cast<int>(verts.size()), idx.data(), static_cast<int>(idx.size()));
+    a = b;
+  }
+  SDL_RenderSetClipRect(s.renderer, nullptr);
+  SDL_RenderPresent(s.renderer);
+  // The next frame of ours is drawn whole: the window holds a recorded frame now.
+  s.prevValid = false;
+  finish();
 }
 
 void present() {
   State& s = st();
   if (!s.renderer) return;
   submit();
+  if (s.recording) s.recorded.emplace_back();
+  ++s.presented;
+  if (s.unshown) {  // the window shows this frame already
+    s.unshown = false;
+    endFrame();
+    return;
+  }
+  const auto t0 = std::chrono::steady_clock::now();
   SDL_RenderPresent(s.renderer);
-  endFrame();
   if (s.hidden) finish();
+  s.counters.driverMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  endFrame();
 }
 
 void finish() {
@@ -947,6 +1091,7 @@ void finish() {
 struct SvgDoc {
   RsvgHandle* handle = nullptr;
   double width = 0, height = 0;
+  mutable std::mutex lock;
   ~SvgDoc() {
     if (handle) g_object_unref(handle);
   }
@@ -984,6 +1129,7 @@ std::shared_ptr<SvgDoc> loadSvg(const std::string& file, double& width, double& 
 
 std::vector<uint32_t> rasterize(const SvgDoc& doc, int w, int h) {
   std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0);
+  std::lock_guard<std::mutex> hold(doc.lock);
   cairo_surface_t* surf =
       cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(px.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
   cairo_t* cr = cairo_create(surf);
