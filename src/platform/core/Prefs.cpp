@@ -93,7 +93,14 @@ bool tryOpen(const std::string& path, Store& s, std::string& why, Trouble& troub
     return fail("written by a newer version (schema " + std::to_string(version) + ")");
   }
   if (!readOnly) {
+#if defined(__EMSCRIPTEN__)
+    // In the browser the file lives in memory and the page copies it to persistent
+    // storage between frames: a rollback journal emptied at each commit leaves the
+    // file whole at every frame's end, with no log to fold back.
+    if (path != ":memory:" && !exec(db, "PRAGMA journal_mode=TRUNCATE", &err)) return fail(err);
+#else
     if (path != ":memory:" && !exec(db, "PRAGMA journal_mode=WAL", &err)) return fail(err);
+#endif
     if (!exec(db, "PRAGMA synchronous=NORMAL", &err)) return fail(err);
     // Checkpoints run on a thread of their own, never inside a set on the frame.
     if (!exec(db, "PRAGMA wal_autocheckpoint=0", &err)) return fail(err);
@@ -158,6 +165,9 @@ Checkpointer& checkpointer() {
 
 void startCheckpointer(const std::string& path) {
   if (path == ":memory:") return;
+#if defined(__EMSCRIPTEN__)
+  return;  // no write-ahead log there (see tryOpen)
+#endif
   Checkpointer& c = checkpointer();
   c.stop = false;
   c.thread = std::thread([path, &c] {
