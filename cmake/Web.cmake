@@ -7,7 +7,7 @@ foreach(t vt_platform vt_games vt_app vantorel)
   if(TARGET ${t})
     get_target_property(type ${t} TYPE)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
-      target_compile_options(${t} PRIVATE -fexceptions)
+      target_compile_options(${t} PRIVATE -fexceptions -sUSE_SDL=0)
     endif()
   endif()
 endforeach()
@@ -23,20 +23,20 @@ find_file(VT_FONT_BOLD DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejav
 
 set_target_properties(vantorel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${VT_WEB_OUT}")
 target_link_options(vantorel PRIVATE
-  -fexceptions
-  -lopenal -lidbfs.js
+  -fexceptions -sUSE_SDL=0
+  -lopenal -lidbfs.js -lfetch.js
   -sFETCH=1
   -sFULL_ES2=1
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sSTACK_SIZE=1048576
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
   -sENVIRONMENT=web
   -sDYNAMIC_EXECUTION=0            # no eval or new Function in the generated code (the page's CSP)
   -sFORCE_FILESYSTEM=1
   -sEXIT_RUNTIME=0
   "-sEXPORTED_FUNCTIONS=_main,_vt_host_command,_vt_pref_get,_vt_test_call_out"
   "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ccall,addRunDependency,removeRunDependency"
-  --preload-file "${CMAKE_SOURCE_DIR}/assets@/assets"
-  --preload-file "${VT_FONT_REGULAR}@/assets/fonts/DejaVuSans.ttf"
-  --preload-file "${VT_FONT_BOLD}@/assets/fonts/DejaVuSans-Bold.ttf")
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${VT_FONT_REGULAR}@/assets/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${VT_FONT_BOLD}@/assets/fonts/DejaVuSans-Bold.ttf")
 set_property(TARGET vantorel APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/assets")
 
 # The page: copied beside the program.

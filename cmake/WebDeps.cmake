@@ -18,3 +18,7 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
 
 set(SQLite3_INCLUDE_DIR "${VT_WEB_PREFIX}/include" CACHE PATH "")
 set(SQLite3_LIBRARY "${VT_WEB_PREFIX}/lib/libsqlite3.a" CACHE FILEPATH "")
+
+# pkg-config sees the prefix only (the machine's own packages are not for wasm).
+set(ENV{PKG_CONFIG_LIBDIR} "${VT_WEB_PREFIX}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")

@@ -21,6 +21,7 @@
 (function () {
   "use strict";
   const STORE = "/vantorel";
+  const LAST_DATA_FILE = "/assets/fonts/DejaVuSans-Bold.ttf";  // the data package's last file
   const canvas = document.getElementById("canvas");
   const loading = document.getElementById("loading");
   const fill = document.getElementById("loading-fill");
@@ -125,13 +126,14 @@
     const files = svgFiles("/assets", []);
     let done = 0;
     return Promise.all(files.map((path) => {
-      const url = URL.createObjectURL(new Blob([FS.readFile(path)], { type: "image/svg+xml" }));
+      const url = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(FS.readFile(path, { encoding: "utf8" }));
       const img = new Image();
+      // Loaded is enough: the canvas draws it at the size asked for when the program asks.
+      const loaded = new Promise((resolve, reject) => { img.onload = resolve; img.onerror = reject; });
       img.src = url;
-      return img.decode().then(() => { svgImages.set(path, img); }, () => {
-        console.log("error Picture " + path + " could not be decoded by the browser");
+      return loaded.then(() => { svgImages.set(path, img); }, () => {
+        console.log("error Picture " + path + " could not be read by the browser");
       }).finally(() => {
-        URL.revokeObjectURL(url);
         progress(0.8 + 0.2 * (++done / files.length), "Preparing pictures");
       });
     }));
@@ -170,8 +172,8 @@
       if (m) progress(0.8 * Number(m[1]) / Math.max(1, Number(m[2])), "Loading " + Math.round(Number(m[2]) / 1024) + " kB");
     },
     monitorRunDependencies: (left) => {
-      // The data package is in the file system once its dependency is gone.
-      if (!decoding && typeof FS !== "undefined" && FS.analyzePath("/assets/sprites").exists) {
+      // The data package is all in the file system once its last file is (the bold font).
+      if (!decoding && typeof FS !== "undefined" && FS.analyzePath(LAST_DATA_FILE).exists) {
         decodePictures().then(() => removeRunDependency("vantorel-pictures"));
       }
     },

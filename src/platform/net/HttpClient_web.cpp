@@ -22,7 +22,7 @@ HttpRequest::~HttpRequest() {
 namespace {
 std::string limitError(size_t limit) { return "Response body is larger than " + std::to_string(limit) + " bytes"; }
 
-void onDone(emscripten_fetch_t* f) { static_cast<HttpRequest::Transfer*>(f->userData)->finished = true; }
+void onDone(emscripten_fetch_t* f) { *static_cast<bool*>(f->userData) = true; }  // the transfer's finished flag
 }  // namespace
 
 HttpClient& HttpClient::get() {
@@ -49,7 +49,7 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const HttpO
   std::strcpy(attr.requestMethod, "GET");
   attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
   attr.timeoutMSecs = static_cast<unsigned long>(o.timeoutSeconds > 0 ? o.timeoutSeconds * 1000 : 1);
-  attr.userData = r->transfer_.get();
+  attr.userData = &r->transfer_->finished;
   attr.onsuccess = onDone;
   attr.onerror = onDone;
   r->transfer_->fetch = emscripten_fetch(&attr, url.c_str());
