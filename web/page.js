@@ -18,6 +18,8 @@
 //                            the default logs it and fires a "vantorel-call" event)
 //
 // The URL may add program arguments: ?args=knife%20--bot (space-separated).
+// A host or a test may set window.vantorelBeforeStart to a list of functions
+// called with (FS, storeFolder) once the store is read, before the program starts.
 (function () {
   "use strict";
   const STORE = "/vantorel";
@@ -105,6 +107,7 @@
         }
         FS.chmod(STORE, 0o555);
       }
+      for (const f of window.vantorelBeforeStart || []) f(FS, STORE);
       removeRunDependency("vantorel-store");
     });
   }
