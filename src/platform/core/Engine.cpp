@@ -176,6 +176,8 @@ void Engine::runThen(std::function<void(int)> ended) {
         EM_ASM({ if (Module["onProgramEnd"]) Module["onProgramEnd"]($0); }, e->exitCode_);
       },
       this, 0, 0);
+  // A fixed-step run is unpaced, as on the desktop: the next frame as soon as the page is free.
+  if (options_.fixedDt > 0) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
 }
 #else
 void Engine::runThen(std::function<void(int)> ended) { ended(run()); }
