@@ -120,7 +120,8 @@ async function comparePngs(browser, a, b) {
 async function main() {
   const server = await serve();
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--user-data-dir=" + path.join(work, "profile")];
+                "--disable-component-update", "--disable-sync",
+                "--user-data-dir=" + path.join(work, "profile")];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args });
   try {
@@ -153,8 +154,12 @@ async function main() {
 
     // ---- a tap on the knife card starts the knife game (its sound switch appears in the store)
     check(await page.evaluate(() => vantorel.pref("sound")) === 0, "no sound setting before the knife game");
+    const audioBefore = await page.evaluate(() => (typeof AL !== "undefined" && AL.currentCtx) ? AL.currentCtx.audioCtx.state : "none");
     await page.mouse.click(270, 390);
-    check(await until(page, () => vantorel.pref("sound") === 1, null, 10000), "the knife card starts the knife game");
+    check(await until(page, () => vantorel.pref("sound") === 1, null, 10000), "a click on the knife card starts the knife game");
+    const audioAfter = await page.evaluate(() => (typeof AL !== "undefined" && AL.currentCtx) ? AL.currentCtx.audioCtx.state : "none");
+    // Headless chromium lets audio start without a gesture, so this shows the sound runs, not that the tap started it.
+    check(audioAfter === "running", "the sound output runs after a tap", audioBefore + " -> " + audioAfter);
 
     // ---- a call out reaches the page's callNativeFunction with its argument as it stands
     const arg = "it's \"quoted\" <b>\\ \n\u2028 caf\u00e9";
@@ -178,6 +183,17 @@ async function main() {
     await page.waitForFunction("window.vantorel && window.vantorel.firstFrameMs !== null", { timeout: 30000 });
     check(await page.evaluate(() => vantorel.pref("sound")) === 0 && await page.evaluate(() => vantorel.pref("level")) >= 0,
           "\"sound\" is 0 after a reload");
+
+    // ---- a touch on the sandbox card starts the sandbox (the screen is no longer the chooser)
+    await sleep(500);
+    await page.touchscreen.tap(270, 730);
+    await sleep(1500);
+    const touchShot = path.join(work, "after_touch.png");
+    await page.evaluate(() => { document.getElementById("fullscreen").style.visibility = "hidden"; });
+    await page.screenshot({ path: touchShot });
+    await page.evaluate(() => { document.getElementById("fullscreen").style.visibility = ""; });
+    const moved = await comparePngs(browser, touchShot, webShot);
+    check(moved.mean > 10, "a touch on the sandbox card leaves the chooser", JSON.stringify(moved));
 
     // ---- a second tab plays read-only and says so
     const second = await open(browser, server.url);
