@@ -10,5 +10,5 @@ prefix=$(scripts/web/deps.sh)
 cmake --preset web -DVT_WEB_PREFIX="$prefix" >/dev/null
 cmake --build --preset web -j "$jobs"
 cmake --preset default -DVT_WEB_TESTS=ON >/dev/null
-cmake --build --preset default -j "$jobs" --target vantorel
+cmake --build --preset default -j "$jobs" --target vantorel vt_outlines
 ctest --preset default -L web

@@ -16,3 +16,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vt_test_call_out(const char* arg) {
   ButtonHandler::Instance->CallNativeFunction(arg ? arg : "");
   return 1;
 }
+
+#include "app/OutlineDump.h"
+
+// The collider outline of every sprite, traced from the browser's pictures (JSON).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vt_test_outlines() {
+  static std::string text;
+  text = vt::outlineDump();
+  return text.c_str();
+}

@@ -12,7 +12,7 @@ const os = require("os");
 const path = require("path");
 const puppeteer = require("puppeteer-core");
 
-const [webDir, desktop] = process.argv.slice(2);
+const [webDir, desktop, outlinesTool] = process.argv.slice(2);
 const root = path.resolve(__dirname, "..", "..");
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "vt-web-test-"));
 let failures = 0;
@@ -117,6 +117,31 @@ async function comparePngs(browser, a, b) {
   return result;
 }
 
+// The pixels the outlines are traced from, compared: a pixel inside one mask and
+// outside the other must touch the other's inside (the outline moves by at most
+// one pixel). Returns, per sprite, the pixels off by more than that.
+function compareMasks(desk, web) {
+  const rows = [];
+  for (const name of Object.keys(desk)) {
+    const d = desk[name], w = web[name];
+    if (!w || w.w !== d.w || w.h !== d.h) { rows.push({ name, far: Infinity, differ: Infinity }); continue; }
+    const inside = (m, x, y) => x >= 0 && y >= 0 && x < d.w && y < d.h && m.mask[y * d.w + x] === "1";
+    const near = (m, x, y) => {
+      for (let dy = -1; dy <= 1; dy++) for (let dx = -1; dx <= 1; dx++) if (inside(m, x + dx, y + dy)) return true;
+      return false;
+    };
+    let far = 0, differ = 0;
+    for (let y = 0; y < d.h; y++) for (let x = 0; x < d.w; x++) {
+      const a = inside(d, x, y), b = inside(w, x, y);
+      if (a === b) continue;
+      differ++;
+      if (!(a ? near(w, x, y) : near(d, x, y))) far++;
+    }
+    rows.push({ name, far, differ, pixels: d.w * d.h });
+  }
+  return rows;
+}
+
 async function main() {
   const server = await serve();
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
@@ -140,6 +165,18 @@ async function main() {
     const diff = await comparePngs(browser, webShot, deskShot);
     check(diff.mean !== undefined && diff.mean < 4 && diff.farShare < 0.02, "the chooser looks as on the desktop",
           JSON.stringify(diff));
+
+    // ---- collider outlines from the browser's pictures, beside the desktop's
+    if (outlinesTool) {
+      const desk = JSON.parse(execFileSync(outlinesTool, [path.join(root, "assets")], { maxBuffer: 64 << 20 }).toString());
+      const web = JSON.parse(await page.evaluate(() => Module.ccall("vt_test_outlines", "string", [], [])));
+      const rows = compareMasks(desk, web).sort((a, b) => b.far - a.far || b.differ - a.differ);
+      fs.writeFileSync(path.join(work, "outlines.json"), JSON.stringify(rows, null, 1));
+      const differ = rows.reduce((n, r) => n + r.differ, 0), total = rows.reduce((n, r) => n + (r.pixels || 0), 0);
+      check(rows.length > 0 && rows[0].far === 0, "collider outlines within a pixel of the desktop's",
+            rows.length + " sprites; " + differ + " of " + total + " traced pixels differ, all on the edge; worst " +
+            rows[0].name + " (" + rows[0].far + " further, " + rows[0].differ + " on the edge)");
+    }
 
     // ---- the eval the page's policy forbids
     const ran = await page.evaluate(async () => {
