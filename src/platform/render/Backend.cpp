@@ -237,7 +237,11 @@ bool open(const WindowOptions& o, std::string& error) {
   lookUpFontsSoon();
   s.hidden = o.hidden;
   s.prevValid = false;
+#if defined(__EMSCRIPTEN__)
+  s.retains = Retains::No;  // a page's canvas is handed over whole each frame (and a read-back stalls it)
+#else
   s.retains = Retains::Unknown;
+#endif
   s.framesBeforeProbe = 0;
   s.premultiplied = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                                SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
