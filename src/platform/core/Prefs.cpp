@@ -95,9 +95,10 @@ bool tryOpen(const std::string& path, Store& s, std::string& why, Trouble& troub
   if (!readOnly) {
 #if defined(__EMSCRIPTEN__)
     // In the browser the file lives in memory and the page copies it to persistent
-    // storage between frames: a rollback journal emptied at each commit leaves the
-    // file whole at every frame's end, with no log to fold back.
-    if (path != ":memory:" && !exec(db, "PRAGMA journal_mode=TRUNCATE", &err)) return fail(err);
+    // storage between frames, never during a commit: the copy is always whole, so the
+    // rollback journal can stay in memory and the file need not be shared.
+    if (path != ":memory:" && !exec(db, "PRAGMA locking_mode=EXCLUSIVE", &err)) return fail(err);
+    if (path != ":memory:" && !exec(db, "PRAGMA journal_mode=MEMORY", &err)) return fail(err);
 #else
     if (path != ":memory:" && !exec(db, "PRAGMA journal_mode=WAL", &err)) return fail(err);
 #endif
