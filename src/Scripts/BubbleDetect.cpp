@@ -32,7 +32,7 @@ void BubbleDetect::OnParticleCollision(Entity& other) {
   Log::info(other.tag);
   FireMouse::LowerBar(Slider, 0.0001f);
   if (cnt % 50 == 0) {
-    Prefs::SetInt("coins", Prefs::GetInt("coins") + 1);
+    Prefs::Add("coins", 1);
     if (Random::Range(0, 10) == 0 && SoundController::Instance) SoundController::Instance->OnPlayerHit();
   }
   if (Slider && FireMouse::BarValue(Slider) == 0) {
@@ -40,7 +40,7 @@ void BubbleDetect::OnParticleCollision(Entity& other) {
     UIManage::IsGameOver = true;
     UIManage::IsGamePlay = false;
     if (uIManage && uIManage->GameOverPanel) uIManage->GameOverPanel->SetActive(true);
-    Prefs::SetInt("level", Prefs::GetInt("level") + 1);
+    Prefs::Add("level", 1);
     if (fireMouse) fireMouse->ShowWonFace(target);
     entity().SetActive(false);
   }

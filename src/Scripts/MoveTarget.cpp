@@ -208,7 +208,7 @@ void MoveTarget::SliderValue() {
     UIManage::IsGameOver = true;
     UIManage::IsGamePlay = false;
     if (uIManage && uIManage->GameOverPanel) uIManage->GameOverPanel->SetActive(true);
-    Prefs::SetInt("level", Prefs::GetInt("level") + 1);
+    Prefs::Add("level", 1);
     if (fireMouse) fireMouse->ShowWonFace(target);
   }
   float d = 0;
@@ -224,7 +224,7 @@ void MoveTarget::SliderValue() {
     default: return;
   }
   FireMouse::LowerBar(Slider, d);
-  Prefs::SetInt("coins", Prefs::GetInt("coins") + c);
+  Prefs::Add("coins", c);
 }
 
 void MoveTarget::SoundPlay() {
