@@ -14,7 +14,10 @@
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
 
-#if __has_include(<AL/al.h>) && __has_include(<AL/alc.h>) && __has_include(<AL/alext.h>)
+#if defined(__EMSCRIPTEN__)
+#define VT_OPENAL 1
+#include "platform/audio/internal/alext_web.h"
+#elif __has_include(<AL/al.h>) && __has_include(<AL/alc.h>) && __has_include(<AL/alext.h>)
 #define VT_OPENAL 1
 #include <AL/al.h>
 #include <AL/alc.h>

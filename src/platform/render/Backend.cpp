@@ -2,8 +2,11 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
+#if defined(__EMSCRIPTEN__)
+#include "platform/core/App.h"
+#else
 #include <fontconfig/fontconfig.h>
-#include <librsvg/rsvg.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -278,7 +281,11 @@ bool open(const WindowOptions& o, std::string& error) {
   SDL_AddEventWatch(onWindowEvent, nullptr);
   s.hidden = o.hidden;
   s.prevValid = false;
+#if defined(__EMSCRIPTEN__)
+  s.retains = Retains::No;  // a page's canvas is handed over whole each frame (and a read-back stalls it)
+#else
   s.retains = Retains::Unknown;
+#endif
   s.framesBeforeProbe = 0;
   s.premultiplied = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                                SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
@@ -1086,65 +1093,6 @@ void finish() {
   if (glFinishFn) glFinishFn();
 }
 
-// ------------------------------------------------------------------ SVG
-
-struct SvgDoc {
-  RsvgHandle* handle = nullptr;
-  double width = 0, height = 0;
-  mutable std::mutex lock;
-  ~SvgDoc() {
-    if (handle) g_object_unref(handle);
-  }
-};
-
-std::shared_ptr<SvgDoc> loadSvg(const std::string& file, double& width, double& height, std::string& error) {
-  GError* err = nullptr;
-  RsvgHandle* h = rsvg_handle_new_from_file(file.c_str(), &err);
-  if (!h) {
-    error = err ? err->message : "cannot be read";
-    if (err) g_error_free(err);
-    return nullptr;
-  }
-  auto doc = std::make_shared<SvgDoc>();
-  doc->handle = h;
-  gdouble w = 0, hh = 0;
-  if (!rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hh)) {
-    gboolean hasW, hasH, hasVb;
-    RsvgLength lw, lh;
-    RsvgRectangle vb;
-    rsvg_handle_get_intrinsic_dimensions(h, &hasW, &lw, &hasH, &lh, &hasVb, &vb);
-    if (hasVb) {
-      w = vb.width;
-      hh = vb.height;
-    }
-  }
-  if (!(w > 0) || !(hh > 0)) {
-    error = "has no size (give the svg element a width and height or a viewBox)";
-    return nullptr;
-  }
-  doc->width = width = w;
-  doc->height = height = hh;
-  return doc;
-}
-
-std::vector<uint32_t> rasterize(const SvgDoc& doc, int w, int h) {
-  std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0);
-  std::lock_guard<std::mutex> hold(doc.lock);
-  cairo_surface_t* surf =
-      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(px.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
-  cairo_t* cr = cairo_create(surf);
-  // Stretch the document to exactly w x h (callers keep the aspect when they want it).
-  cairo_scale(cr, w / doc.width, h / doc.height);
-  RsvgRectangle unit{0, 0, doc.width, doc.height};
-  GError* err = nullptr;
-  rsvg_handle_render_document(doc.handle, cr, &unit, &err);
-  if (err) g_error_free(err);
-  cairo_destroy(cr);
-  cairo_surface_flush(surf);
-  cairo_surface_destroy(surf);
-  return px;
-}
-
 // ------------------------------------------------------------------ text
 
 namespace {
@@ -1159,6 +1107,12 @@ Fonts& fonts() {
   return f;
 }
 
+#if defined(__EMSCRIPTEN__)
+// The browser's copies of the fonts travel with the assets.
+std::array<std::string, 2> findFonts() {
+  return {Assets::path("fonts/DejaVuSans.ttf"), Assets::path("fonts/DejaVuSans-Bold.ttf")};
+}
+#else
 // The files of DejaVu Sans and DejaVu Sans Bold (empty when not found), looked
 // up with one fontconfig set-up (loading it is the slow part).
 std::array<std::string, 2> findFonts() {
@@ -1185,6 +1139,7 @@ std::array<std::string, 2> findFonts() {
   FcConfigDestroy(cfg);
   return out;
 }
+#endif
 
 }  // namespace
 
@@ -1229,7 +1184,12 @@ TTF_Font* font(int size, bool bold) {
 }  // namespace
 
 void lookUpFontsSoon() {
+#if defined(__EMSCRIPTEN__)
+  // Known paths, nothing to look up (and no thread to look with).
+  if (!fontFiles().valid()) fontFiles() = std::async(std::launch::deferred, findFonts).share();
+#else
   if (!fontFiles().valid()) fontFiles() = std::async(std::launch::async, findFonts).share();
+#endif
 }
 
 std::string fontFile(bool bold) {

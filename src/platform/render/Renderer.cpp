@@ -1,6 +1,8 @@
 #include "platform/render/Renderer.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <cairo.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -284,6 +286,10 @@ bool Renderer::writePng(const std::string& file, const FramePixels& px, std::str
     error = "no frame was drawn";
     return false;
   }
+#if defined(__EMSCRIPTEN__)
+  error = "the browser's page takes the pictures (no PNG writer here)";
+  return false;
+#else
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, px.width, px.height);
   unsigned char* data = cairo_image_surface_get_data(s);
   int stride = cairo_image_surface_get_stride(s);
@@ -300,6 +306,7 @@ bool Renderer::writePng(const std::string& file, const FramePixels& px, std::str
     return false;
   }
   return true;
+#endif
 }
 
 }  // namespace vt
