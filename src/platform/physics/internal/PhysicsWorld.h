@@ -166,6 +166,7 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
     Vec2 relVel{};           // b's velocity minus a's
   };
   void deliver(const Event& e, bool stay);
+  bool listensForStay(const Pair& p) const;
   void gatherSide(Collider2D& self);
   void deliverSide(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA, bool stay, size_t from, size_t to);
   static Rigidbody2D* bodyOf(Collider2D& c);
