@@ -1,7 +1,8 @@
 #pragma once
 // A parameterless call bound to one method of one component, run after an ad
 // has closed. It keeps a checked reference to its component: once that
-// component has been removed (a scene load, say) the call does nothing.
+// component has been removed (a scene load, say), or is marked for removal at
+// the end of this frame, the call does nothing.
 //
 //   RewardAfter_Method(this, &Level_Maneger::levelskipad)
 #include <functional>
@@ -28,7 +29,7 @@ class AfterAdMethod {
     if (free_) {
       auto f = free_;
       f();
-    } else if (vt::Component* c = target_.get()) {
+    } else if (vt::Component* c = target_.get(); c && !c->removalPending()) {
       call_(*c);
     }
   }

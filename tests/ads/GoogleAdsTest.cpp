@@ -162,6 +162,8 @@ TEST(AfterAdContract, StoredCallbackRunsAgainOnDemandAndNotForARemovedCaller) {
   s.g->AfterRV();
   EXPECT_EQ(AdCaller::names(), (std::vector<std::string>{"A", "B"}));
   Destroy(s.caller->gameObject());
+  s.g->AfterInterAd();
+  EXPECT_EQ(AdCaller::names(), (std::vector<std::string>{"A", "B"})) << "a caller marked for removal is not called";
   s.w.frames(1);
   s.w.w.seconds(5.1);
   ASSERT_TRUE(ads::AdService::get().closeAd());
