@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 export NODE_PATH=/usr/share/nodejs EM_NODE_JS=/usr/bin/node
 jobs=$(nproc 2>/dev/null || echo 2)
-prefix=$(scripts/web/deps.sh)
+prefix="${VT_WEB_PREFIX:-$(scripts/web/deps.sh)}"  # CI builds it earlier, beside other work
 cmake --preset web -DVT_WEB_PREFIX="$prefix" >/dev/null
 cmake --build --preset web -j "$jobs"
 cmake --preset default -DVT_WEB_TESTS=ON >/dev/null
