@@ -23,6 +23,7 @@ VT_REGISTER(HitFeedback) {
       .field("Popup", &HitFeedback::Popup)
       .field("PopupLayer", &HitFeedback::PopupLayer)
       .field("Mark", &HitFeedback::Mark)
+      .field("knockFrom", &HitFeedback::knockFrom)
       .field("knockLight", &HitFeedback::knockLight)
       .field("knockHeavy", &HitFeedback::knockHeavy)
       .field("shakeFrom", &HitFeedback::shakeFrom)
@@ -49,7 +50,8 @@ void HitFeedback::Hit(Entity* part, Vec2 at, int coins, float weight, bool mark)
     m->setPosition({at.x, at.y, part->position().z});
     m->SetParent(part, true);
   }
-  if (weight > 0 && RagdollBalance::Instance)
+  // Light hits (bullets, bubbles) only sway it: it keeps its feet under fire.
+  if (weight >= knockFrom && RagdollBalance::Instance)
     RagdollBalance::Instance->Knock(knockLight + (knockHeavy - knockLight) * weight);
   if (weight >= shakeFrom) ScreenShake::Request(shake * weight);
 }

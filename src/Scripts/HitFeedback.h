@@ -20,7 +20,8 @@ class HitFeedback : public vt::Component {
   vt::EntityRef Popup;                       // "+N" template: a UI element with a Text child "Label"
   vt::EntityRef PopupLayer;                  // the UI rectangle (the whole canvas) that holds the pop-ups
   vt::EntityRef Mark;                        // a bullet mark template (a sprite that fades by itself)
-  float knockLight = 0.3f;                   // seconds off balance after the lightest hit
+  float knockFrom = 0.3f;                    // hits at least this heavy knock the dummy off balance
+  float knockLight = 0.3f;                   // seconds off balance after the lightest of those
   float knockHeavy = 1.6f;                   // ... and after the heaviest
   float shakeFrom = 0.5f;                    // hits at least this heavy shake the screen
   float shake = 0.2f;                        // world units of shake for the heaviest hit

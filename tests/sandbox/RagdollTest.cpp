@@ -206,3 +206,18 @@ TEST(Ragdoll, AFastDragToTheTopOfTheScreenKeepsTheLimbsJoined) {
     r.w.frames(1);
   }
 }
+
+TEST(Ragdoll, KeepsItsFeetUnderPistolFire) {
+  Range r(12);
+  ASSERT_TRUE(r.loaded) << r.w.log();
+  UIManage::IsGamePlay = true;
+  r.w.seconds(0.5);
+  const int before = r.coins();
+  double standing = 0;
+  for (int shot = 0; shot < 12; ++shot) {  // about three shots a second (reloads included)
+    r.tap(Range::kBeside);
+    standing += secondsStanding(r, 0.3);
+  }
+  EXPECT_GT(r.coins(), before + 5) << "the shots hit";
+  EXPECT_GT(standing, 3.0) << "out of 3.6 s";
+}
