@@ -1,7 +1,5 @@
 #include "Script/Apple.h"
 
-#include <limits>
-
 #include "platform/core/Entity.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
@@ -21,8 +19,7 @@ void Apple::OnTriggerEnter2D(vt::Collider2D& other) {
   if (other.entity().tag != "kin" || cut_) return;
   cut_ = true;
   if (vt::ParticleSystem* p = particle.get()) p->Play();
-  const int apples = vt::Prefs::GetInt("apple");
-  vt::Prefs::SetInt("apple", apples == std::numeric_limits<int>::max() ? apples : apples + 1);
+  vt::Prefs::Add("apple", 1);
   vt::Entity& self = entity();
   if (vt::Entity* whole = self.GetChild(0)) whole->SetActive(false);
   vt::Rigidbody2D* halves[2] = {nullptr, nullptr};

@@ -1,7 +1,5 @@
 #include "Script/Level_Maneger.h"
 
-#include <algorithm>
-#include <limits>
 #include <string>
 
 #include "Ads/GoogleAds.h"
@@ -37,9 +35,6 @@ VT_REGISTER(Level_Maneger) {
 
 namespace {
 Ui_Maneger* screens() { return Ui_Maneger::Instance.get(); }
-
-// The stored level after this one (it stays put at the largest value the store holds).
-int Raised(int level) { return level == std::numeric_limits<int>::max() ? level : level + 1; }
 
 // The one place this class talks to the ad layer: a rewarded ad if one can be
 // shown, else an interstitial, with then() run when it closes; else nothing.
@@ -123,8 +118,7 @@ void Level_Maneger::GameOver() {
 }
 
 void Level_Maneger::NextLeval() {
-  const int next = Raised(Prefs::GetInt("level"));
-  Prefs::SetInt("level", next);
+  const int next = Prefs::Add("level", 1);
   Build(next);
   ShowCaption(next);
   StopCelebration();
@@ -133,9 +127,7 @@ void Level_Maneger::NextLeval() {
 // Apple cuts and purchases change the stored count behind appleCount's back, so
 // it is read again first: adding to the count read at creation would undo them.
 void Level_Maneger::AddToAppleCount(int amount) {
-  const long long sum = static_cast<long long>(Prefs::GetInt("apple")) + amount;
-  appleCount = static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-  Prefs::SetInt("apple", appleCount);
+  appleCount = Prefs::Add("apple", amount);
 }
 
 void Level_Maneger::Restart() {
@@ -154,14 +146,13 @@ void Level_Maneger::SkipLevel() {
 }
 
 void Level_Maneger::levelskipad() {
-  const int next = Raised(Prefs::GetInt("level"));
+  const int next = Prefs::Add("level", 1);
   Live_Level_Destroy();
   if (Ui_Maneger* ui = screens()) {
     Ui_Maneger::Show(ui->GameOverPanel, false);
     Ui_Maneger::Show(ui->PlayPanle, true);
   }
   ShowCaption(next);
-  Prefs::SetInt("level", next);
   Build(next);
 }
 

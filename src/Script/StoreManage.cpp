@@ -163,7 +163,7 @@ void StoreManage::selectKnife() {
     ShowEntity(AdsButton, false);
     Prefs::SetInt("selected", itemLiveIndex);
     Prefs::SetInt(ItemKey(itemLiveIndex), 1);
-    Prefs::SetInt("apple", apples - price);
+    Prefs::Add("apple", -static_cast<long long>(price));
     MarkOwned(tile);
   }
   SetLabel(SelectedButtonText, "selected");

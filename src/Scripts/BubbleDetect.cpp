@@ -34,7 +34,7 @@ void BubbleDetect::OnParticleCollision(Entity& other) {
   const int coinsBefore = Prefs::GetInt("coins");
   FireMouse::LowerBar(Slider, 0.0001f);
   if (cnt % 50 == 0) {
-    Prefs::SetInt("coins", Prefs::GetInt("coins") + 1);
+    Prefs::Add("coins", 1);
     if (Random::Range(0, 10) == 0 && SoundController::Instance) SoundController::Instance->OnPlayerHit();
   }
   HitFeedback::Report(&other, other.position().xy(), Prefs::GetInt("coins") - coinsBefore, 0);
@@ -43,7 +43,7 @@ void BubbleDetect::OnParticleCollision(Entity& other) {
     UIManage::IsGameOver = true;
     UIManage::IsGamePlay = false;
     if (uIManage && uIManage->GameOverPanel) uIManage->GameOverPanel->SetActive(true);
-    Prefs::SetInt("level", Prefs::GetInt("level") + 1);
+    Prefs::Add("level", 1);
     if (fireMouse) fireMouse->ShowWonFace(target);
     entity().SetActive(false);
   }

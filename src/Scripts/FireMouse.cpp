@@ -322,6 +322,10 @@ void FireMouse::MagShow() {
 }
 
 Sequence FireMouse::WeaponCreat(Vec3, Vec3) {
+  // The sequence belongs to the gun just made (a started sequence runs at once
+  // up to its first wait). Once that gun is gone the sequence is over, even if
+  // a new gun stands in its place by then: that gun runs its own sequence.
+  const EntityRef mine = Gun;
   int bulletCnt0 = 20;
   float interval = 0.16f;
   for (;;) {
@@ -330,8 +334,7 @@ Sequence FireMouse::WeaponCreat(Vec3, Vec3) {
     else if (w == 15) bulletCnt0 = 30, interval = 0.1f;
     else if (w == 16) bulletCnt0 = 4, interval = 1.0f;
     co_await WaitSeconds{interval};
-    // A gun removed during the wait has nothing left to fire from.
-    if (!Gun) co_return;
+    if (!mine || !(Gun == mine)) co_return;
     if (bulletCnt >= bulletCnt0) {
       show(DrawnMagazine(), false);
       bulletCnt = 0;
@@ -347,6 +350,6 @@ Sequence FireMouse::WeaponCreat(Vec3, Vec3) {
       else if (now == 14 && sound()) sound()->OnsingalShots2();
       if (now == 16 && sound()) sound()->OnM249();
     }
-    if (!Gun || UIManage::IsGameOver) co_return;
+    if (!mine || !(Gun == mine) || UIManage::IsGameOver) co_return;
   }
 }

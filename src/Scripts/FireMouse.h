@@ -48,7 +48,8 @@ class FireMouse : public vt::Component {
   void BulletCreat(vt::Vec3 mousePosition, vt::Vec3 direction);
   // Weapon 13: three bullets per press, six presses per magazine.
   void BulletCreat_3(vt::Vec3 mousePosition, vt::Vec3 direction);
-  // Weapons 14..16: automatic fire while the pointer is held, for the life of the gun.
+  // Weapons 14..16: automatic fire while the pointer is held, for the life of
+  // the gun it was started for (one sequence per gun).
   vt::Sequence WeaponCreat(vt::Vec3 mousePosition, vt::Vec3 direction);
   // Ends weapon 13's reload (scheduled as "MagShow").
   void MagShow();

@@ -47,7 +47,7 @@ void GiftMove::OnCollisionEnter2D(const Collision2D& col) {
   if (FireMouse::BarValue(Slider) == 0) {
     UIManage::IsGameOver = true;
     UIManage::IsGamePlay = false;
-    Prefs::SetInt("level", Prefs::GetInt("level") + 1);
+    Prefs::Add("level", 1);
     if (fireMouse) fireMouse->ShowWonFace(target);
     if (uIManage && uIManage->GameOverPanel) uIManage->GameOverPanel->SetActive(true);
     Destroy(&entity());
@@ -60,13 +60,13 @@ void GiftMove::OnCollisionEnter2D(const Collision2D& col) {
     if (hit) hit->AddRelativeForce({-kPush, 0});
     if (own) own->setEnabled(false);
     FireMouse::LowerBar(Slider, 0.6f);
-    Prefs::SetInt("coins", Prefs::GetInt("coins") + 50);
+    Prefs::Add("coins", 50);
   } else {
     const Vec2 up = entity().up();
     if (hit) hit->AddRelativeForce({kPush * up.x, kPush * up.y});
     if (own) own->setEnabled(false);
     FireMouse::LowerBar(Slider, 0.21f);
-    Prefs::SetInt("coins", Prefs::GetInt("coins") + 20);
+    Prefs::Add("coins", 20);
   }
   HitFeedback::Report(other, entity().position().xy(), Prefs::GetInt("coins") - coinsBefore, 1);
 }

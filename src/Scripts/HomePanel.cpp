@@ -144,7 +144,7 @@ void HomePanel::SelectPlayer(int Index) {
     }
     if (sound()) sound()->OnBuy_S();
     Prefs::SetInt(weaponKey(Index), 1);
-    Prefs::SetInt("coins", Prefs::GetInt("coins") - WeaponPrise(Index));
+    Prefs::Add("coins", -static_cast<long long>(WeaponPrise(Index)));
     Prefs::SetInt("weapon", Index);
     RedrawItemBoxes();
     DropHeldGun();
@@ -221,5 +221,5 @@ void HomePanel::SoundON_OFF() {
 
 void HomePanel::ADS_2X() {
   if (sound()) sound()->OnButtonTap();
-  Prefs::SetInt("coins", Prefs::GetInt("coins") + 200);
+  Prefs::Add("coins", 200);
 }

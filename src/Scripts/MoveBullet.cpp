@@ -66,7 +66,7 @@ void MoveBullet::SliderValue() {
     UIManage::IsGameOver = true;
     UIManage::IsGamePlay = false;
     if (uIManage && uIManage->GameOverPanel) uIManage->GameOverPanel->SetActive(true);
-    Prefs::SetInt("level", Prefs::GetInt("level") + 1);
+    Prefs::Add("level", 1);
     fireMouse->ShowWonFace(target);
   }
   float d = 0;
@@ -77,5 +77,5 @@ void MoveBullet::SliderValue() {
     default: return;
   }
   FireMouse::LowerBar(Slider, d);
-  Prefs::SetInt("coins", Prefs::GetInt("coins") + c);
+  Prefs::Add("coins", c);
 }

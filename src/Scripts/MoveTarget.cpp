@@ -215,7 +215,7 @@ void MoveTarget::SliderValue() {
     UIManage::IsGameOver = true;
     UIManage::IsGamePlay = false;
     if (uIManage && uIManage->GameOverPanel) uIManage->GameOverPanel->SetActive(true);
-    Prefs::SetInt("level", Prefs::GetInt("level") + 1);
+    Prefs::Add("level", 1);
     if (fireMouse) fireMouse->ShowWonFace(target);
   }
   float d = 0;
@@ -231,7 +231,7 @@ void MoveTarget::SliderValue() {
     default: return;
   }
   FireMouse::LowerBar(Slider, d);
-  Prefs::SetInt("coins", Prefs::GetInt("coins") + c);
+  Prefs::Add("coins", c);
 }
 
 void MoveTarget::SoundPlay() {

@@ -88,7 +88,7 @@ void UIManage::Update() {
 Sequence UIManage::CoinCreat() {
   for (int spawned = 0; spawned < kShowerCoins;) {
     co_await WaitSeconds{0.2f};
-    Prefs::SetInt("coins", Prefs::GetInt("coins") + kCoinValue);
+    Prefs::Add("coins", kCoinValue);
     if (SoundController::Instance)
       SoundController::Instance->playClip(SoundController::Instance->CoinSound, 0.5f, 1);
     if (!CoinPre) {

@@ -203,7 +203,7 @@ void KnifeBot::input() {
 void KnifeBot::watchPanels() {
   Ui_Maneger* ui = Ui_Maneger::Instance.get();
   if (!ui || !ui->started()) return;
-  const int shownLevel = Prefs::GetInt("level") + 1;
+  const long long shownLevel = Prefs::GetInt("level") + 1LL;
   if (shown(ui->Winpanal)) {
     if (!winSeen_) Log::info("Knife bot won level " + std::to_string(shownLevel));
     winSeen_ = true;

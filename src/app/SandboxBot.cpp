@@ -33,6 +33,7 @@ constexpr float kStandUp = 0.9f;       // and above it
 constexpr float kDropHeight = 1.5f;    // above the aim point, for the bombs
 constexpr float kStartDelay = 0.5f;    // before pressing a button of a fresh screen
 constexpr float kRetryDelay = 3.6f;    // after a win: the coin shower runs 3 s
+constexpr float kStoreSlide = 0.6f;    // the store panel slides in over 0.5 s
 
 bool shown(const EntityRef& e) { return e && e->activeInHierarchy(); }
 
@@ -94,6 +95,7 @@ void SandboxBot::input() {
     nextPress_ = now + kStartDelay;
     wonAt_ = -1;
     held_ = false;
+    storeOpen_ = false;
   }
   if (shown(ui->StartPanel)) {
     if (now - sceneStart_ >= kStartDelay && now >= nextClick_) {
@@ -113,13 +115,20 @@ void SandboxBot::input() {
   }
   wonAt_ = -1;
   if (!UIManage::IsGamePlay) {
-    // Play opens on choosing an owned weapon in the store, as a player does on a first run.
+    // Play opens from the store, as a player does on a first run: open it, wait
+    // for it to slide in, then tap the selected weapon's box. On a fresh store
+    // that buys weapon 0 with the 50 coins the game screen gives; the tap closes
+    // the store again.
     release();
-    const int w = Prefs::GetInt("weapon");
-    if (now >= nextClick_ && Prefs::GetInt("my_weapon" + std::to_string(w)) == 1) {
-      EventSystem::ClickBound("SelectPlayer", w);
-      nextClick_ = now + 1;
+    if (now < nextClick_) return;
+    if (!storeOpen_) {
+      storeOpen_ = EventSystem::ClickBound("OpenStore", std::nullopt);
+      nextClick_ = now + kStoreSlide;
+      return;
     }
+    EventSystem::ClickBound("SelectPlayer", Prefs::GetInt("weapon"));
+    storeOpen_ = false;
+    nextClick_ = now + 1;
     return;
   }
   play();

@@ -2,6 +2,7 @@
 // The weapon range plays by itself (--bot): it starts the game, uses the
 // selected weapon on the target as a player would (press, hold, release at a
 // spot chosen from the target's aim point), and presses Retry after each win.
+// On a first run it buys weapon 0 in the store, which opens play.
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
@@ -39,6 +40,7 @@ class SandboxBot : public EngineSystem {
   double nextClick_ = 0;
   double wonAt_ = -1;
   bool held_ = false;
+  bool storeOpen_ = false;  // the bot opened the store and has yet to tap a box
   int side_ = -1;         // -1: presses left of the target, +1: right of it
 };
 

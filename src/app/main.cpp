@@ -36,6 +36,16 @@ std::string userFolder(const char* xdgVar, const char* fallback) {
   return dir;
 }
 
+// The folder of a store file named on the command line, made (private, as the
+// default one) when it does not exist yet, so the store lands where it was asked.
+void makeFolderFor(const std::string& file) {
+  if (file == ":memory:") return;
+  const std::filesystem::path dir = std::filesystem::path(file).parent_path();
+  std::error_code ec;
+  if (dir.empty() || std::filesystem::exists(dir, ec)) return;
+  if (std::filesystem::create_directories(dir, ec)) ::chmod(dir.c_str(), 0700);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +74,7 @@ int main(int argc, char** argv) {
   Assets::setRoot(cfg.assets.empty() ? Assets::locateDefault() : cfg.assets);
   Settings::load(cfg.settings.empty() ? userFolder("XDG_CONFIG_HOME", ".config") + "/settings.json" : cfg.settings);
   Prefs::setTraceSets(Settings::getBool("debug.trace_prefs", false));
+  if (!cfg.prefs.empty()) makeFolderFor(cfg.prefs);
   Prefs::open(cfg.prefs.empty() ? userFolder("XDG_DATA_HOME", ".local/share") + "/prefs.sqlite" : cfg.prefs);
 
   Engine& engine = Engine::get();

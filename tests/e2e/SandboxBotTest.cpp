@@ -1,6 +1,6 @@
 // The weapon range run as the real program, headless: the bot playing each
-// kind of weapon (and retrying after a win), a script that claims the first
-// gift, and a script that drags the target by its torso.
+// kind of weapon (and retrying after a win) and starting from a fresh store, a
+// script that claims the first gift, and a script that drags the target by its torso.
 #include <gtest/gtest.h>
 #include <cairo.h>
 #include <sqlite3.h>
@@ -23,9 +23,11 @@ struct ProgramRun {
     dir = fs::temp_directory_path() / ("vt_sandbox_bot_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    prefsFile = dir / "prefs.sqlite";
   }
   ~ProgramRun() { fs::remove_all(dir); }
-  fs::path prefs() const { return dir / "prefs.sqlite"; }
+  fs::path prefsFile;
+  fs::path prefs() const { return prefsFile; }
   fs::path logFile() const { return dir / "log.txt"; }
 
   // The store before the run: play open (the tutorial done) and one weapon owned and chosen.
@@ -38,6 +40,25 @@ struct ProgramRun {
                             "('coins', " + std::to_string(coins) + "), ('weapon', " + w + "), ('my_weapon" + w + "', 1)";
     sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
+  }
+  void sql(const std::string& text) const {
+    sqlite3* db = nullptr;
+    sqlite3_open(prefs().c_str(), &db);
+    sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  // Every row as "key=type:value", in key order.
+  std::string rows() const {
+    std::string out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(prefs().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key || '=' || typeof(value) || ':' || value FROM prefs ORDER BY key", -1, &st,
+                           nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW) out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + " ";
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
   }
   std::map<std::string, int> store() const {
     std::map<std::string, int> values;
@@ -117,6 +138,43 @@ TEST(SandboxBot, PlaysTheChosenWeaponForCoinsAndRetriesAfterAWin) {
     if (c.levelUp) EXPECT_GE(store["level"], 2) << "won, and played on after Retry";
     EXPECT_EQ(run.log().find("error"), std::string::npos) << run.log();
   }
+}
+
+// A first run: the store holds nothing and its folder does not exist yet. The
+// bot buys weapon 0 with the 50 starting coins through the store, as a player
+// does, which opens play; then it earns coins and wins a level.
+TEST(SandboxBot, OnAFreshStoreBuysTheFirstWeaponAndPlays) {
+  ProgramRun run("fresh");
+  run.prefsFile = run.dir / "new" / "prefs.sqlite";
+  ASSERT_EQ(run.program("--bot --fixed-dt 0.02 --frames 3000"), 0) << run.log();
+  ASSERT_TRUE(fs::exists(run.prefsFile)) << "the store's folder was made";
+  auto store = run.store();
+  EXPECT_EQ(store["my_weapon0"], 1);
+  EXPECT_EQ(store["info"], 1) << "the first purchase done";
+  EXPECT_EQ(store["weapon"], 0);
+  EXPECT_GT(store["coins"], 0) << "coins earned after the 50 were spent";
+  EXPECT_GE(store["level"], 2);
+  EXPECT_EQ(run.log().find("error"), std::string::npos) << run.log();
+}
+
+// Rows the program cannot read cost only their own keys: the rest of the store
+// (coins, owned weapons) is played on, and the bad rows stay in the file as they were.
+TEST(SandboxBot, BadRowsInTheStoreCostOnlyTheirOwnKeys) {
+  ProgramRun run("badrow");
+  run.seed(3, 1234);
+  run.sql("INSERT INTO prefs VALUES ('apple', 'abc'), ('selected', 5000000000)");
+  ASSERT_EQ(run.program("--bot --fixed-dt 0.02 --frames 400"), 0) << run.log();
+  const std::string rows = run.rows();
+  EXPECT_NE(rows.find("apple=text:abc "), std::string::npos) << rows;
+  EXPECT_NE(rows.find("selected=integer:5000000000 "), std::string::npos) << rows;
+  EXPECT_NE(rows.find("my_weapon3=integer:1 "), std::string::npos) << rows;
+  EXPECT_GT(run.store()["coins"], 1234) << rows;
+  int damaged = 0;
+  for (auto& f : fs::directory_iterator(run.dir)) damaged += f.path().string().find(".damaged-") != std::string::npos;
+  EXPECT_EQ(damaged, 0) << "the store was not moved aside";
+  const std::string log = run.log();
+  EXPECT_NE(log.find("error Preference store value is not an integer, read as absent: apple = 'abc'"), std::string::npos) << log;
+  EXPECT_NE(log.find("outside the 32-bit range, read as 2147483647: selected = 5000000000"), std::string::npos) << log;
 }
 
 TEST(SandboxScripts, ClaimingTheFirstGiftPaysCoins) {

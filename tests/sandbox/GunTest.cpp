@@ -1,6 +1,7 @@
 // The gun patterns on the real scene: single shots with a six-shot magazine,
-// three-bullet volleys, automatic fire with reloads and pauses, the machine
-// gun's push and magazine, and one shot counter shared by every gun.
+// three-bullet volleys, automatic fire with reloads and pauses, one fire
+// sequence per automatic gun however it is swapped, the machine gun's push and
+// magazine, and one shot counter shared by every gun.
 #include <gtest/gtest.h>
 
 #include "Scripts/MoveBullet.h"
@@ -142,6 +143,46 @@ TEST(Gun, OneShotCounterServesEveryGun) {
   r.w.seconds(0.16);
   EXPECT_EQ(r.fire().bulletCnt, 0);
   EXPECT_EQ(countTagged("mag"), 1);
+}
+
+// Re-choosing a gun in the store and pressing again at once, several times
+// within one fire interval, leaves one firing sequence: the rate of fire is
+// that of the gun, never a multiple of it.
+TEST(Gun, SwappingAnAutomaticGunKeepsOneFireSequence) {
+  struct Case {
+    int first;     // the gun held at the start
+    int chosen;    // the gun chosen in the store at each swap
+    int magazine;  // of the chosen gun
+    float interval;
+  };
+  for (Case c : {Case{14, 14, 20, 0.16f}, Case{15, 15, 30, 0.1f}, Case{16, 16, 4, 1.0f}, Case{16, 15, 30, 0.1f}}) {
+    SCOPED_TRACE("weapon " + std::to_string(c.first) + " then " + std::to_string(c.chosen));
+    Range r(c.first);
+    ASSERT_TRUE(r.loaded) << r.w.log();
+    Prefs::SetInt("my_weapon" + std::to_string(c.chosen), 1);
+    HomePanel* home = r.w.entity("HomePanel")->GetComponent<HomePanel>();
+    r.pointer.down(Range::kBeside);
+    r.w.frames(1);
+    ASSERT_TRUE(r.fire().Gun);
+    for (int swap = 0; swap < 4; ++swap) {  // 12 frames in all: 0.04 s
+      home->SelectPlayer(c.chosen);
+      r.w.frames(1);
+      r.pointer.up(Range::kBeside);
+      r.w.frames(1);
+      r.pointer.down(Range::kBeside);
+      r.w.frames(1);
+      ASSERT_TRUE(r.fire().Gun) << "swap " << swap;
+    }
+    // Held from here: count the shots of all but the last two of a magazine.
+    r.fire().bulletCnt = 0;
+    const int mags = countTagged("mag");
+    const int shots = c.magazine - 2;
+    r.w.seconds(shots * c.interval + c.interval * 0.5);
+    EXPECT_EQ(r.fire().bulletCnt, shots) << "one shot per " << c.interval << " s";
+    EXPECT_EQ(countTagged("mag"), mags) << "no reload yet";
+    r.pointer.up(Range::kBeside);
+    r.w.frames(1);
+  }
 }
 
 TEST(Gun, TheMachineGunsBulletsPushFiveTimesAsHard) {

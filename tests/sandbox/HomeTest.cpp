@@ -315,6 +315,9 @@ TEST_F(Home, TwoHundredCoinButton) {
   click("ADS_2X");
   EXPECT_EQ(Prefs::GetInt("coins"), 435);
   EXPECT_TRUE(heardPitch("1.7"));
+  Prefs::SetInt("coins", 2147483547);
+  click("ADS_2X");
+  EXPECT_EQ(Prefs::GetInt("coins"), 2147483647) << "stops at the top, never wraps";
 }
 
 TEST_F(Home, ChoosingAWeaponDropsTheHeldGun) {

@@ -119,3 +119,28 @@ TEST(WeaponHit, ABulletHitsOnePartOnlyAndIsGone) {
   EXPECT_EQ(r.coins(), 101);
   EXPECT_EQ(sandbox_test::countNamed("Bullet"), 0);
 }
+
+// Coins and the level stop at the largest value the store holds: the hit, the
+// win and the coin shower after it add nothing past it and never wrap.
+TEST(WeaponHit, CountersStopAtTheTopOfTheRange) {
+  struct Case {
+    const char* what;
+    int weapon;
+    By by;
+    int templateIndex;
+  };
+  for (Case c : {Case{"pistol", 12, By::Bullet, 0}, Case{"throwing star", 3, By::Template, 3},
+                 Case{"grenade", 6, By::Bomb, 0}}) {
+    SCOPED_TRACE(c.what);
+    Range r(c.weapon);
+    ASSERT_TRUE(r.loaded) << r.w.log();
+    Prefs::SetInt("coins", 2147483647 - 1);
+    Prefs::SetInt("level", 2147483647);
+    r.setBar(0);
+    hitOnce(r, c.by, c.templateIndex);
+    EXPECT_TRUE(UIManage::IsGameOver) << "the hit won";
+    r.w.seconds(3.5);  // the coin shower: 15 coins of 2
+    EXPECT_EQ(r.coins(), 2147483647);
+    EXPECT_EQ(r.level(), 2147483647);
+  }
+}

@@ -2,15 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/Stats.h"
@@ -57,6 +60,44 @@ bool exec(sqlite3* db, const char* sql, std::string* err) {
     return false;
   }
   return true;
+}
+
+// Text from the file as a log line may show it: shortened, control characters as '?'.
+std::string printable(const std::string& text) {
+  constexpr size_t kMax = 40;
+  std::string out;
+  for (char c : text.substr(0, kMax)) out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+  return text.size() > kMax ? out + "..." : out;
+}
+
+// The text of a column, all of it (it may hold NUL bytes).
+std::string columnText(sqlite3_stmt* st, int col) {
+  const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+  return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(st, col))) : std::string();
+}
+
+// A column's value as it would be written in SQL, shortened: 'abc', 1.5, NULL, x'00ff'.
+std::string quoted(sqlite3_stmt* st, int col) {
+  constexpr size_t kMax = 40;
+  std::string out;
+  switch (sqlite3_column_type(st, col)) {
+    case SQLITE_NULL: return "NULL";
+    case SQLITE_BLOB: {
+      const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(st, col));
+      const int n = sqlite3_column_bytes(st, col);
+      static const char* hex = "0123456789abcdef";
+      out = "x'";
+      for (int i = 0; i < n && out.size() < kMax; ++i) out += {hex[b[i] >> 4], hex[b[i] & 15]};
+      return out + "'";
+    }
+    case SQLITE_TEXT:
+      for (char c : printable(columnText(st, col))) {
+        if (c == '\'') out += '\'';
+        out += c;
+      }
+      return "'" + out + "'";
+    default: return reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+  }
 }
 
 // Opens path as a store and reads all its values. On failure returns false with
@@ -112,32 +153,46 @@ bool tryOpen(const std::string& path, Store& s, std::string& why, Trouble& troub
   if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr) != SQLITE_OK)
     return fail(sqlite3_errmsg(db));
   std::unordered_map<std::string, int> values;
+  std::vector<std::string> complaints;  // logged once the store is in use, one per bad row
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    const unsigned char* k = sqlite3_column_text(st, 0);
-    if (!k || sqlite3_column_type(st, 1) != SQLITE_INTEGER) {
-      sqlite3_finalize(st);
-      trouble = Trouble::Damaged;
-      return fail("a row that is not a text key with an integer value");
+    // A bad row costs only its own key: it reads as absent and stays in the
+    // file untouched until the game sets that key.
+    if (sqlite3_column_type(st, 0) != SQLITE_TEXT) {
+      complaints.push_back("Preference store row ignored, its key is not text: " + quoted(st, 0));
+      continue;
     }
-    values[reinterpret_cast<const char*>(k)] = static_cast<int>(sqlite3_column_int64(st, 1));
+    const std::string key = columnText(st, 0);
+    if (sqlite3_column_type(st, 1) != SQLITE_INTEGER) {
+      complaints.push_back("Preference store value is not an integer, read as absent: " + printable(key) + " = " +
+                           quoted(st, 1));
+      continue;
+    }
+    const sqlite3_int64 v = sqlite3_column_int64(st, 1);
+    const sqlite3_int64 clamped = std::clamp<sqlite3_int64>(v, INT32_MIN, INT32_MAX);
+    if (clamped != v)
+      complaints.push_back("Preference store value is outside the 32-bit range, read as " + std::to_string(clamped) +
+                           ": " + printable(key) + " = " + std::to_string(v));
+    values[key] = static_cast<int>(clamped);
   }
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) return fail(sqlite3_errmsg(db));
-  if (readOnly) {  // an empty prefs table in a read-only file is fine too
+  auto done = [&] {
+    for (const std::string& c : complaints) Log::error(c);
     s.db = db;
-    s.readOnly = true;
     s.values = std::move(values);
     return true;
+  };
+  if (readOnly) {  // an empty prefs table in a read-only file is fine too
+    s.readOnly = true;
+    return done();
   }
   if (sqlite3_prepare_v2(db,
                          "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                          -1, &s.set, nullptr) != SQLITE_OK)
     return fail(sqlite3_errmsg(db));
-  s.db = db;
   s.readOnly = false;
-  s.values = std::move(values);
-  return true;
+  return done();
 }
 
 // Folds the write-ahead log into the main file now and then, on its own thread
@@ -285,6 +340,15 @@ int Prefs::GetInt(std::string_view key) {
   auto& v = store().values;
   auto it = v.find(std::string(key));
   return it == v.end() ? 0 : it->second;
+}
+
+int Prefs::Add(std::string_view key, long long delta) {
+  // Any delta past twice the range saturates all the same; bounding it keeps the sum exact.
+  constexpr long long kSpan = 2LL * INT32_MAX + 2;
+  const long long sum = static_cast<long long>(GetInt(key)) + std::clamp(delta, -kSpan, kSpan);
+  const int value = static_cast<int>(std::clamp<long long>(sum, INT32_MIN, INT32_MAX));
+  SetInt(key, value);
+  return value;
 }
 
 bool Prefs::HasKey(std::string_view key) { return store().values.count(std::string(key)) > 0; }

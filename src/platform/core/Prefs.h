@@ -1,7 +1,10 @@
 #pragma once
 // The preference store: 32-bit integers under text keys, kept in one SQLite
 // file (table prefs(key, value), WAL journal). Every set is committed before it
-// returns. An absent key reads 0.
+// returns. An absent key reads 0. A row whose value is not an integer reads as
+// absent and one beyond 32 bits reads clamped to the nearest limit, each with
+// one error line at open naming the key; the row stays as it is in the file
+// until that key is set.
 #include <string>
 #include <string_view>
 
@@ -19,6 +22,9 @@ class Prefs {
   static int GetInt(std::string_view key);
   static void SetInt(std::string_view key, int value);
   static bool HasKey(std::string_view key);
+  // Adds delta to the value under key (a get followed by a set), saturating at
+  // the 32-bit limits, and returns the value stored. Every counter uses it.
+  static int Add(std::string_view key, long long delta);
 
   // Folds the write-ahead log into the main file (at quiet moments and at exit).
   static void checkpoint();

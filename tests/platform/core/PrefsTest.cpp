@@ -1,8 +1,10 @@
 // The preference store on a real SQLite file: absent keys, persistence across
-// reopening, and damaged files moved aside.
+// reopening, damaged files moved aside, bad rows and wide values read without
+// losing the rest, and the saturating counter.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -31,6 +33,35 @@ struct PrefsFile : ::testing::Test {
     Prefs::close();
     Log::clearCaptured();
     fs::remove_all(dir);
+  }
+  // Runs SQL on the file through a connection of its own, as the sqlite3 tool would.
+  void sql(const std::string& text) const {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+  }
+  // "type:value" of the row whose key is the SQL literal keySql, or "" when there is none.
+  std::string row(const std::string& keySql) const {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      const std::string q = "SELECT typeof(value) || ':' || quote(value) FROM prefs WHERE key IS " + keySql;
+      sqlite3_prepare_v2(db, q.c_str(), -1, &st, nullptr);
+      if (sqlite3_step(st) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+  }
+  int errorsNaming(const std::string& what) const {
+    int n = 0;
+    for (const std::string& line : Log::captured())
+      if (line.rfind("error ", 0) == 0 && line.find(what) != std::string::npos) ++n;
+    return n;
   }
   int asidesCount() const {
     int n = 0;
@@ -153,6 +184,107 @@ TEST_F(PrefsFile, AReadOnlyFileIsReadAndNotWritten) {
   EXPECT_EQ(Prefs::GetInt("level"), 5);
   Prefs::close();
   fs::permissions(dir, fs::perms::owner_all);
+}
+
+TEST_F(PrefsFile, ABadRowReadsAbsentAndTheRestOfTheStoreIsKept) {
+  struct Case {
+    const char* what;
+    const char* key;    // the bad row's key, as SQL
+    const char* value;  // and its value, as SQL
+    const char* named;  // what its error line names
+    const char* kept;   // the row as the file still holds it
+  };
+  const Case cases[] = {
+      {"text", "'level'", "'abc'", "level = 'abc'", "text:'abc'"},
+      {"real", "'level'", "2.5", "level = 2.5", "real:2.5"},
+      {"blob", "'level'", "x'00ff'", "level = x'00ff'", "blob:X'00FF'"},
+      {"no key", "NULL", "3", "key is not text: NULL", "integer:3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file);
+    sql("CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL); PRAGMA user_version=1;"
+        "INSERT INTO prefs VALUES('coins', 1234), ('my_weapon3', 1), ('weapon', 3);"
+        "INSERT INTO prefs VALUES(" + std::string(c.key) + ", " + c.value + ");");
+    Log::clearCaptured();
+    Prefs::open(file.string());
+    EXPECT_EQ(Prefs::GetInt("coins"), 1234);
+    EXPECT_EQ(Prefs::GetInt("my_weapon3"), 1);
+    EXPECT_EQ(Prefs::GetInt("weapon"), 3);
+    EXPECT_EQ(Prefs::GetInt("level"), 0) << "read as absent";
+    EXPECT_FALSE(Prefs::HasKey("level"));
+    for (int frame = 0; frame < 100; ++frame) Prefs::GetInt("level");
+    ASSERT_EQ(Log::captured().size(), 1u) << "one line, at open, however often the key is read";
+    EXPECT_EQ(errorsNaming(c.named), 1) << Log::captured()[0];
+    EXPECT_EQ(asidesCount(), 0) << "the store is not moved aside";
+    Prefs::SetInt("coins", 1300);  // other keys go on being written
+    Prefs::close();
+    EXPECT_EQ(row(c.key), c.kept) << "the bad row stays as it was";
+
+    Log::clearCaptured();
+    Prefs::open(file.string());
+    EXPECT_EQ(Prefs::GetInt("coins"), 1300);
+    EXPECT_EQ(errorsNaming(c.named), 1) << "the row is still there until the key is set";
+    Prefs::SetInt("level", 4);
+    Prefs::close();
+    Log::clearCaptured();
+    Prefs::open(file.string());
+    EXPECT_EQ(Prefs::GetInt("level"), 4);
+    EXPECT_EQ(row("'level'"), "integer:4");
+    Prefs::close();
+  }
+}
+
+TEST_F(PrefsFile, ValuesBeyond32BitsReadClampedWithOneLineEach) {
+  sql("CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL); PRAGMA user_version=1;"
+      "INSERT INTO prefs VALUES('coins', 5000000000), ('apple', -5000000000), ('level', 2147483647),"
+      "('item0', -2147483648), ('selected', 2147483648), ('coins' || char(0) || 'x', 7);");
+  Prefs::open(file.string());
+  EXPECT_EQ(Prefs::GetInt("coins"), INT_MAX) << "a key with a NUL in it is another key";
+  EXPECT_EQ(Prefs::GetInt("apple"), INT_MIN);
+  EXPECT_EQ(Prefs::GetInt("selected"), INT_MAX);
+  EXPECT_EQ(Prefs::GetInt("level"), INT_MAX) << "the limits themselves are in range";
+  EXPECT_EQ(Prefs::GetInt("item0"), INT_MIN);
+  EXPECT_EQ(Log::captured().size(), 3u);
+  EXPECT_EQ(errorsNaming("coins = 5000000000"), 1);
+  EXPECT_EQ(errorsNaming("apple = -5000000000"), 1);
+  EXPECT_EQ(errorsNaming("selected = 2147483648"), 1);
+  EXPECT_EQ(asidesCount(), 0);
+  Prefs::close();
+  EXPECT_EQ(row("'coins'"), "integer:5000000000") << "the file is left as it was";
+}
+
+TEST_F(PrefsFile, AddSaturatesAtThe32BitLimitsAndIsStored) {
+  struct Case {
+    const char* what;
+    bool present;
+    int start;
+    long long delta;
+    int expected;
+  };
+  const Case cases[] = {
+      {"absent key", false, 0, 5, 5},
+      {"plain addition", true, 100, 7, 107},
+      {"a purchase", true, 100, -30, 70},
+      {"ADS_2X near the top", true, 2147483547, 200, INT_MAX},
+      {"one more at the top", true, INT_MAX, 1, INT_MAX},
+      {"below the bottom", true, INT_MIN + 5, -10, INT_MIN},
+      {"a price of INT_MIN", true, 0, -static_cast<long long>(INT_MIN), INT_MAX},
+      {"huge positive", true, -1, LLONG_MAX, INT_MAX},
+      {"huge negative", true, 1, LLONG_MIN, INT_MIN},
+  };
+  Prefs::open(file.string());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string key = std::string("counter ") + c.what;
+    if (c.present) Prefs::SetInt(key, c.start);
+    EXPECT_EQ(Prefs::Add(key, c.delta), c.expected);
+    EXPECT_EQ(Prefs::GetInt(key), c.expected);
+  }
+  Prefs::close();
+  Prefs::open(file.string());
+  for (const Case& c : cases) EXPECT_EQ(Prefs::GetInt(std::string("counter ") + c.what), c.expected) << c.what;
+  EXPECT_TRUE(Log::captured().empty());
 }
 
 }  // namespace
