@@ -1,5 +1,7 @@
 #include "Scripts/CoinOnTop.h"
 
+#include <cmath>
+
 #include "platform/core/Registry.h"
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
@@ -39,8 +41,11 @@ void CoinOnTop::Place() {
   const Vec3 s = cam->WorldToScreenPoint(entity().position());
   picture_->setLocalPosition({s.x * csize.x / sw, (sh - s.y) * csize.y / sh, 0});
   picture_->setLocalEulerAngles({0, 0, entity().worldRotation()});
+  // The coin's spin turns its width: in eighths, so that the few sizes drawn are
+  // rasterised once each rather than anew every frame.
   const Vec3 sc = entity().localScale();
-  picture_->setLocalScale({sc.x, sc.y, 1});
+  auto step = [](float v) { return std::round(v * 8) / 8; };
+  picture_->setLocalScale({step(sc.x), step(sc.y), 1});
   if (auto* rt = picture_->GetComponent<RectTransform>()) {
     const float across = size * cam->pixelsPerUnit() * csize.x / sw;
     rt->sizeDelta = {across, across};

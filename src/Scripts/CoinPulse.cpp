@@ -14,7 +14,6 @@ using namespace vt;
 VT_REGISTER(CoinPulse) {
   t.field("Label", &CoinPulse::Label)
       .field("Gain", &CoinPulse::Gain)
-      .field("swell", &CoinPulse::swell)
       .field("time", &CoinPulse::time)
       .field("gainHold", &CoinPulse::gainHold)
       .field("Glow", &CoinPulse::Glow)
@@ -34,7 +33,6 @@ void CoinPulse::OnDestroy() {
 void CoinPulse::Start() {
   last_ = Prefs::GetInt("coins");
   rest_ = entity().localPosition();
-  scale_ = entity().localScale();
   if (Label)
     if (auto* t = Label->GetComponent<Text>()) labelColor_ = t->color;
   if (Gain) Gain->SetActive(false);
@@ -54,15 +52,14 @@ void CoinPulse::Update() {
   last_ = now;
   refuse_ = std::max(0.0f, refuse_ - dt);
   const float k = time > 0 && since_ < time ? 1 - since_ / time : 0;
-  const float s = 1 + (swell - 1) * k * k;
-  entity().setLocalScale({scale_.x * s, scale_.y * s, scale_.z});
   const float r = refuse_ / kRefuseTime;
   entity().setLocalPosition(rest_ + Vec3{std::sin(refuse_ * 60) * 14 * r, 0, 0});
   if (Label)
     if (auto* t = Label->GetComponent<Text>()) {
-      const Color to = r > 0 ? Refused : Glow;
-      const float m = std::max(r, k);
-      t->color = {Lerp(labelColor_.r, to.r, m), Lerp(labelColor_.g, to.g, m), Lerp(labelColor_.b, to.b, m), labelColor_.a};
+      // A step, not a blend: every frame that changes the picture costs a redraw of
+      // that part of the screen.
+      const Color to = r > 0 ? Refused : k > 0 ? Glow : labelColor_;
+      t->color = {to.r, to.g, to.b, labelColor_.a};
     }
   if (Gain) {
     const bool show = gained_ > 0 && since_ < gainHold;

@@ -1,7 +1,7 @@
 #pragma once
-// Makes coins earned seen on the coin counter: the counter swells and its
-// label glows at every rise, and a "+N" beside it counts up what a run of hits
-// has earned, fading a moment after the last one. A purchase refused for want
+// Makes coins earned seen on the coin counter: its label glows at every rise,
+// and a "+N" beside it counts up what a run of hits has earned, fading a moment
+// after the last one. A purchase refused for want
 // of coins makes the counter shake and glow red. It sits on the counter plate.
 #include "platform/core/Component.h"
 #include "platform/core/Entity.h"
@@ -14,8 +14,7 @@ class CoinPulse : public vt::Component {
 
   vt::EntityRef Label;     // the coin label (its colour glows)
   vt::EntityRef Gain;      // the "+N" label beside the counter
-  float swell = 1.2f;      // scale at a rise
-  float time = 0.25f;      // seconds the swell takes to settle
+  float time = 0.25f;      // seconds the label glows after a rise
   float gainHold = 1.2f;   // seconds "+N" stays after the last rise
   vt::Color Glow{1, 0.85f, 0.2f, 1};
   vt::Color Refused{1, 0.3f, 0.3f, 1};
@@ -37,5 +36,4 @@ class CoinPulse : public vt::Component {
   float refuse_ = 0;
   vt::Color labelColor_{1, 1, 1, 1};
   vt::Vec3 rest_{};
-  vt::Vec3 scale_{1, 1, 1};
 };

@@ -175,23 +175,24 @@ TEST(HitFeedback, EveryDropOfTheBarBreaksOffAChunkThatFallsAway) {
   EXPECT_EQ(drop.falling(), 0u);
 }
 
-TEST(HitFeedback, TheCoinCounterSwellsAndCountsUpWhatARunOfHitsEarned) {
+TEST(HitFeedback, TheCoinCounterGlowsAndCountsUpWhatARunOfHitsEarned) {
   Range r(0);
   ASSERT_TRUE(r.loaded) << r.w.log();
   Entity* counter = r.w.entity("CoinCounter");
   auto& pulse = *counter->GetComponent<CoinPulse>();
   Entity* gain = r.w.entity("Gain");
-  const float scale = counter->localScale().x;
+  Text& label = *r.ui().Coins;
+  const Color plain = label.color;
   EXPECT_FALSE(gain->activeSelf());
   for (int i = 1; i <= 3; ++i) {
     Prefs::SetInt("coins", Prefs::GetInt("coins") + 2);
     r.w.frames(2);
-    EXPECT_GT(counter->localScale().x, scale * 1.1f);
+    EXPECT_NE(label.color, plain) << "the label glows";
     EXPECT_EQ(gain->GetComponent<Text>()->text, "+" + std::to_string(2 * i));
     r.w.seconds(0.3);
   }
   EXPECT_EQ(pulse.gained(), 6);
-  EXPECT_NEAR(counter->localScale().x, scale, 1e-3f);
+  EXPECT_EQ(label.color, plain);
   r.w.seconds(1.3);
   EXPECT_FALSE(gain->activeSelf()) << "gone a moment after the last rise";
   EXPECT_EQ(r.ui().Coins->text, std::to_string(Prefs::GetInt("coins")))
