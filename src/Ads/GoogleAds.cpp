@@ -167,21 +167,43 @@ void GoogleAds::InterstitialEvent(std::shared_ptr<InterstitialAd> ad) {
   ad->onClosed = [self] {
     GoogleAds* g = self.get();
     if (!g) return;
+    g->interFailed_ = {};
     g->LoadInterstitialAd();
     if (g->_methodToCall) g->_methodToCall();
   };
   ad->onFailedToOpen = [self](const AdError&) {
-    if (GoogleAds* g = self.get()) g->LoadInterstitialAd();
+    GoogleAds* g = self.get();
+    if (!g) return;
+    InterAfter_Method failed = std::move(g->interFailed_);
+    g->interFailed_ = {};
+    g->LoadInterstitialAd();
+    if (failed) failed();
   };
 }
 
-void GoogleAds::ShowInterstitialAd(InterAfter_Method NextCall) {
+bool GoogleAds::ShowInterstitialAd(InterAfter_Method NextCall, InterAfter_Method IfFailed) {
   _methodToCall = std::move(NextCall);
-  if (interstitialAd && interstitialAd->canShow() && api() && api()->is_inter()) {
+  interFailed_ = {};
+  if (CanShowInterstitial()) {
+    interFailed_ = std::move(IfFailed);
     interstitialAd->show();
-    return;
+    return true;
   }
   Log::info("Intersititial ad not ready!!");
+  return false;
+}
+
+bool GoogleAds::CanShowInterstitial() const {
+  return interstitialAd && interstitialAd->canShow() && api() && api()->is_inter();
+}
+
+bool GoogleAds::CanShowRewarded() const {
+  return rewardedAd && rewardedAd->canShow() && api() && api()->is_videoAd();
+}
+
+bool GoogleAds::CanShowRewardedFirst() const {
+  if (!rewardedAd) return false;
+  return rewardedAd->canShow() ? CanShowRewarded() : CanShowInterstitial();
 }
 
 void GoogleAds::AfterInterAd() {
@@ -232,25 +254,32 @@ void GoogleAds::RewardedAdEvents(std::shared_ptr<RewardedAd> ad) {
   ad->onClosed = [self] {
     GoogleAds* g = self.get();
     if (!g) return;
+    g->rewardedFailed_ = {};
     if (g->m_methodToCall) g->m_methodToCall();
     if ((g = self.get())) g->LoadRewardedAd();
   };
   ad->onFailedToOpen = [self](const AdError& e) {
     GoogleAds* g = self.get();
     if (!g) return;
+    RewardAfter_Method failed = std::move(g->rewardedFailed_);
+    g->rewardedFailed_ = {};
     g->LoadRewardedAd();
     Log::error("Rewarded ad failed to open full screen content with error : " + e.description());
+    if (failed) failed();
   };
 }
 
-void GoogleAds::ShowRewardedAd(RewardAfter_Method _arg) {
+bool GoogleAds::ShowRewardedAd(RewardAfter_Method _arg, RewardAfter_Method IfFailed) {
   m_methodToCall = std::move(_arg);
-  if (rewardedAd && rewardedAd->canShow() && api() && api()->is_videoAd()) {
+  rewardedFailed_ = {};
+  if (CanShowRewarded()) {
+    rewardedFailed_ = std::move(IfFailed);
     rewardedAd->show([](const Reward&) { Log::info("Give reward to player !!"); });
-    return;
+    return true;
   }
   LoadRewardedAd();
   Log::info("Rewarded ad not ready");
+  return false;
 }
 
 void GoogleAds::AfterRV() {

@@ -7,6 +7,11 @@
 // Callers choose a format first:
 //   auto& g = *GoogleAds::instance;
 //   if (g.rewardedAd && g.rewardedAd->canShow()) g.ShowRewardedAd(RewardAfter_Method(this, &X::Done));
+//
+// A show that cannot put an ad on screen (not allowed, nothing loaded) returns
+// false and runs nothing; a caller whose step must go on without the ad runs it
+// itself, and passes it again as the show's second argument for an ad that is
+// asked to open and then fails to.
 #include <memory>
 #include <string>
 
@@ -50,11 +55,23 @@ class GoogleAds : public vt::Component {
   void LoadBannerAd();
   void DestroyBannerAd();
   void LoadInterstitialAd();
-  // Remembers NextCall; shows the interstitial if allowed and ready. NextCall runs on close.
-  void ShowInterstitialAd(InterAfter_Method NextCall);
+  // Remembers NextCall; shows the interstitial if allowed and ready. NextCall runs
+  // on close; IfFailed, when given, runs instead if the ad fails to open. False
+  // (and nothing runs) when no interstitial could be asked to open.
+  bool ShowInterstitialAd(InterAfter_Method NextCall, InterAfter_Method IfFailed = {});
   void LoadRewardedAd();
-  // Remembers _arg; shows the rewarded ad if allowed and ready. _arg runs on close.
-  void ShowRewardedAd(RewardAfter_Method _arg);
+  // Remembers _arg; shows the rewarded ad if allowed and ready. _arg runs on
+  // close; IfFailed, when given, runs instead if the ad fails to open. False
+  // (and nothing runs) when no rewarded ad could be asked to open.
+  bool ShowRewardedAd(RewardAfter_Method _arg, RewardAfter_Method IfFailed = {});
+  // Whether a show of the format would put an ad on screen now: one is held,
+  // ready, and allowed by the configuration.
+  bool CanShowInterstitial() const;
+  bool CanShowRewarded() const;
+  // The same for the rewarded-first choice of the level skip and the store's
+  // ad button: with a rewarded ad held, that ad when it is ready, else the
+  // interstitial; nothing without a rewarded ad held.
+  bool CanShowRewardedFirst() const;
   void InterstitialEvent(std::shared_ptr<vt::ads::InterstitialAd> ad);
   void RewardedAdEvents(std::shared_ptr<vt::ads::RewardedAd> ad);
   // Run the stored callbacks again.
@@ -75,6 +92,10 @@ class GoogleAds : public vt::Component {
   vt::Sequence RetryLater(float seconds, bool banner, unsigned generation);
   static float NextRetry(float current);
 
+  // The caller's step for a shown ad that fails to open; cleared once the ad
+  // has closed or failed.
+  InterAfter_Method interFailed_;
+  RewardAfter_Method rewardedFailed_;
   float bannerRetry_ = kFirstRetrySeconds;
   float rewardedRetry_ = kFirstRetrySeconds;
   unsigned bannerGen_ = 0;

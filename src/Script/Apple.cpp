@@ -1,5 +1,6 @@
 #include "Script/Apple.h"
 
+#include "Script/KnifeFx.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
@@ -21,6 +22,7 @@ void Apple::OnTriggerEnter2D(vt::Collider2D& other) {
   if (vt::ParticleSystem* p = particle.get()) p->Play();
   vt::Prefs::Add("apple", 1);
   vt::Entity& self = entity();
+  KnifeFx::AppleCut(self.position());
   if (vt::Entity* whole = self.GetChild(0)) whole->SetActive(false);
   vt::Rigidbody2D* halves[2] = {nullptr, nullptr};
   for (int i = 0; i < 2; ++i)

@@ -1,6 +1,8 @@
 #include "Script/Cut_Wood.h"
 
+#include "Script/KnifeFx.h"
 #include "Script/LevelScript.h"
+#include "Script/Wood.h"
 #include "Script/kinfe.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Registry.h"
@@ -39,7 +41,20 @@ void Cut_Wood::WoodFors() {
   if (pieces[2]) pieces[2]->AddForce({side, 0});
   for (auto* p : pieces)
     if (p) p->AddTorque(200);
+  KnifeFx::LogBroken();
   if (LevelScript* level = LevelScript::instance.get())
-    if (vt::Entity* log = level->obstical.get()) log->SetActive(false);
+    if (vt::Entity* log = level->obstical.get()) {
+      // After the last stage nothing comes back: what is stuck in the log flies off with the pieces.
+      if (Wood* w = log->GetComponent<Wood>(); w && w->Level_Win) FlyOffStuck(*log, log->position().xy());
+      log->SetActive(false);
+    }
   vt::Destroy(&entity(), 3.0f);
+}
+
+void Cut_Wood::FlyOffStuck(const vt::Entity& e, vt::Vec2 centre) {
+  for (vt::Entity* c : e.children()) {
+    if (!c->activeInHierarchy() || c->removalPending() || c == &entity()) continue;
+    if (c->tag == "kin" || c->tag == "kin2") KnifeFx::FlyOff(*c, centre);
+    else FlyOffStuck(*c, centre);
+  }
 }

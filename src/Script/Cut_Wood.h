@@ -3,6 +3,8 @@
 // with a body, tagged "CutWood") that fly apart 0.05 s later while the target
 // log hides, unless the stage's last knife has failed.
 #include "platform/core/Component.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Math.h"
 #include "platform/core/Object.h"
 
 class Cut_Wood : public vt::Component {
@@ -24,4 +26,7 @@ class Cut_Wood : public vt::Component {
 
   // The break: shows the pieces, frees them from the log and flings them apart.
   void WoodFors();
+
+ private:
+  void FlyOffStuck(const vt::Entity& e, vt::Vec2 centre);
 };

@@ -12,6 +12,9 @@ VT_REGISTER(KnifeStoreItem) {
   t.field("selectedBox", &KnifeStoreItem::selectedBox)
       .field("KnifeImage", &KnifeStoreItem::KnifeImage)
       .field("myindex", &KnifeStoreItem::myindex)
+      .field("PriceText", &KnifeStoreItem::PriceText)
+      .field("PriceTag", &KnifeStoreItem::PriceTag)
+      .field("Highlight", &KnifeStoreItem::Highlight)
       .method("StoreItemClick", &KnifeStoreItem::StoreItemClick);
 }
 
@@ -24,7 +27,20 @@ void KnifeStoreItem::ShowEquipped() {
   if (vt::Image* frame = selectedBox.get()) frame->color = Prefs::GetInt("selected") == myindex ? kGreen : kWhite;
 }
 
+void KnifeStoreItem::ShowPriceAndPreview() {
+  StoreManage* store = StoreManage::instence.get();
+  const bool owned = Prefs::GetInt("item" + std::to_string(myindex)) == 1;
+  if (vt::Entity* tag = PriceTag.get(); tag && tag->activeSelf() == owned) tag->SetActive(!owned);
+  if (vt::Text* t = PriceText.get(); t && store) {
+    std::string label = std::to_string(store->price(myindex));
+    if (t->text != label) t->text = std::move(label);
+  }
+  const bool lit = store && store->previewedKnife() == myindex;
+  if (vt::Entity* h = Highlight.get(); h && h->activeSelf() != lit) h->SetActive(lit);
+}
+
 void KnifeStoreItem::Start() {
+  ShowPriceAndPreview();
   if (Prefs::GetInt("item" + std::to_string(myindex)) != 1) return;
   if (vt::Image* frame = selectedBox.get())
     if (StoreManage* store = StoreManage::instence.get()) frame->sprite = store->selectedItemBox;
@@ -32,7 +48,10 @@ void KnifeStoreItem::Start() {
   ShowEquipped();
 }
 
-void KnifeStoreItem::Update() { ShowEquipped(); }
+void KnifeStoreItem::Update() {
+  ShowEquipped();
+  ShowPriceAndPreview();
+}
 
 void KnifeStoreItem::StoreItemClick(int index) {
   if (StoreManage* store = StoreManage::instence.get()) store->SetKnife(index, this);

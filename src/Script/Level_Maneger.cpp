@@ -38,15 +38,23 @@ Ui_Maneger* screens() { return Ui_Maneger::Instance.get(); }
 
 // The one place this class talks to the ad layer: a rewarded ad if one can be
 // shown, else an interstitial, with then() run when it closes; else nothing.
+// An ad that is asked for and then fails to open runs then() all the same:
+// the player offered to watch, and the press must not come to nothing.
 void ShowAdThen(Level_Maneger* self, void (Level_Maneger::*then)()) {
   GoogleAds* ads = GoogleAds::instance.get();
   if (!ads || !ads->rewardedAd) return;
   if (ads->rewardedAd->canShow()) {
-    ads->ShowRewardedAd(RewardAfter_Method(self, then));
+    ads->ShowRewardedAd(RewardAfter_Method(self, then), RewardAfter_Method(self, then));
     return;
   }
   if (!ads->interstitialAd) return;
-  if (ads->interstitialAd->canShow()) ads->ShowInterstitialAd(InterAfter_Method(self, then));
+  if (ads->interstitialAd->canShow())
+    ads->ShowInterstitialAd(InterAfter_Method(self, then), InterAfter_Method(self, then));
+}
+
+// Leaves exactly one panel shown, through the screen manager's panelmanage.
+void ShowOnly(const std::string Ui_Maneger::*name) {
+  if (Ui_Maneger* ui = screens()) ui->panelmanage(ui->*name);
 }
 }  // namespace
 
@@ -71,7 +79,9 @@ vt::Entity* Level_Maneger::levelTemplate(int storedLevel) const {
   return levals[index].get();
 }
 
+// One level is live at a time: whatever builds a level replaces the live one.
 void Level_Maneger::Build(int storedLevel) {
+  Live_Level_Destroy();
   vt::Entity* source = levelTemplate(storedLevel);
   if (!source) {
     vt::Log::error("No level template to build for level " + std::to_string(storedLevel + 1LL));
@@ -102,18 +112,12 @@ void Level_Maneger::Live_Level_Destroy() {
 }
 
 void Level_Maneger::LevelWin() {
-  if (Ui_Maneger* ui = screens()) {
-    Ui_Maneger::Show(ui->PlayPanle, false);
-    Ui_Maneger::Show(ui->Winpanal, true);
-  }
+  ShowOnly(&Ui_Maneger::WINPANEL);
   Live_Level_Destroy();
 }
 
 void Level_Maneger::GameOver() {
-  if (Ui_Maneger* ui = screens()) {
-    Ui_Maneger::Show(ui->GameOverPanel, true);
-    Ui_Maneger::Show(ui->PlayPanle, false);
-  }
+  ShowOnly(&Ui_Maneger::GOVERPANEL);
   Live_Level_Destroy();
 }
 
@@ -132,10 +136,7 @@ void Level_Maneger::AddToAppleCount(int amount) {
 
 void Level_Maneger::Restart() {
   SoundManager::PlayButtonClick();
-  if (Ui_Maneger* ui = screens()) {
-    Ui_Maneger::Show(ui->Winpanal, false);
-    Ui_Maneger::Show(ui->PlayPanle, true);
-  }
+  ShowOnly(&Ui_Maneger::PLAYPANEL);
   Live_Level_Destroy();
   CreateLeval();
 }
@@ -148,27 +149,18 @@ void Level_Maneger::SkipLevel() {
 void Level_Maneger::levelskipad() {
   const int next = Prefs::Add("level", 1);
   Live_Level_Destroy();
-  if (Ui_Maneger* ui = screens()) {
-    Ui_Maneger::Show(ui->GameOverPanel, false);
-    Ui_Maneger::Show(ui->PlayPanle, true);
-  }
+  ShowOnly(&Ui_Maneger::PLAYPANEL);
   ShowCaption(next);
   Build(next);
 }
 
 void Level_Maneger::backbutton() {
   SoundManager::PlayButtonClick();
-  if (Ui_Maneger* ui = screens()) {
-    Ui_Maneger::Show(ui->storemaneger, false);
-    Ui_Maneger::Show(ui->HomePanel, true);
-  }
+  ShowOnly(&Ui_Maneger::HOMEPANEL);
 }
 
 void Level_Maneger::homebtn() {
   SoundManager::PlayButtonClick();
   Live_Level_Destroy();
-  if (Ui_Maneger* ui = screens()) {
-    Ui_Maneger::Show(ui->PlayPanle, false);
-    Ui_Maneger::Show(ui->HomePanel, true);
-  }
+  ShowOnly(&Ui_Maneger::HOMEPANEL);
 }

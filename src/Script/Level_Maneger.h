@@ -2,6 +2,8 @@
 // The knife game's outer loop: builds the live level from the level template
 // of the stored "level", removes it on a win, a game over or a return home,
 // goes on to the next level, plays the same one again, or skips one after an ad.
+// At most one level is live: building one replaces the live one, and every
+// change of screen leaves exactly one panel shown.
 //
 // The stored level keeps counting past the last template: from there the
 // templates from index repeatFrom to the last are built again in turn.

@@ -25,6 +25,7 @@ VT_REGISTER(StoreManage) {
       .field("knifeSC", &StoreManage::knifeSC)
       .field("itemLiveIndex", &StoreManage::itemLiveIndex)
       .field("AdsButton", &StoreManage::AdsButton)
+      .field("BuyButton", &StoreManage::BuyButton)
       .method("selectKnife", &StoreManage::selectKnife)
       .method("Adbtn", &StoreManage::Adbtn)
       .method("AdShow", &StoreManage::AdShow);
@@ -96,6 +97,25 @@ void StoreManage::Start() {
     preview->entity().SetActive(true);
     preview->sprite = knifeImage(Prefs::GetInt("selected"));
   }
+  if (vt::Entity* buy = BuyButton.get()) buyX_ = buy->localPosition().x;
+}
+
+// The buy button stands beside the ad button while that shows, centred alone.
+void StoreManage::Update() {
+  vt::Entity* buy = BuyButton.get();
+  if (!buy) return;
+  const vt::Entity* ad = AdsButton.get();
+  vt::Vec3 p = buy->localPosition();
+  p.x = ad && ad->activeSelf() ? buyX_ : 0;
+  buy->setLocalPosition(p);
+}
+
+int StoreManage::previewedKnife() const {
+  return knifeSC ? itemLiveIndex : Prefs::GetInt("selected");
+}
+
+int StoreManage::price(int index) const {
+  return index >= 0 && index < static_cast<int>(KnifePriceList.size()) ? KnifePriceList[index] : 0;
 }
 
 void StoreManage::SetKnife(int index, KnifeStoreItem* knifeSkript) {

@@ -35,9 +35,11 @@ class StoreManage : public vt::Component {
   vt::Ref<KnifeStoreItem> knifeSC;          // the tile last tapped
   int itemLiveIndex = 0;                    // knife index of the tile last tapped
   vt::EntityRef AdsButton;
+  vt::EntityRef BuyButton;  // centred while the ad button is hidden
 
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
   // Looks at knife index (the tapped tile is knifeSkript) and equips it when owned.
@@ -54,8 +56,13 @@ class StoreManage : public vt::Component {
   vt::Sprite knifeImage(int index) const;
   // Whether index names a knife of the catalogue.
   bool hasKnife(int index) const;
+  // The knife the previews show: the one last tapped, or the equipped one before any tap.
+  int previewedKnife() const;
+  // The price of knife index (0 outside the catalogue).
+  int price(int index) const;
 
  private:
+  float buyX_ = 0;  // the buy button's place beside the ad button
   static void Tint(const vt::Ref<vt::Image>& image, vt::Color c);
   void MarkOwned(KnifeStoreItem* tile);
 };

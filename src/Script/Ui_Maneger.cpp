@@ -47,8 +47,13 @@ bool InterBetweenLevels() {
   return api && api->is_level_complete() && api->is_inter();
 }
 
+// The step after the interstitial runs when it closes; when no interstitial
+// can be shown, or the one asked for fails to open, it runs without one, so
+// that no missing ad (offline, no fill) ever holds the player up.
 void ShowInterThen(Ui_Maneger* self, void (Ui_Maneger::*then)()) {
-  if (GoogleAds* ads = GoogleAds::instance.get()) ads->ShowInterstitialAd(InterAfter_Method(self, then));
+  GoogleAds* ads = GoogleAds::instance.get();
+  if (ads && ads->ShowInterstitialAd(InterAfter_Method(self, then), InterAfter_Method(self, then))) return;
+  (self->*then)();
 }
 }  // namespace
 
@@ -100,9 +105,12 @@ void Ui_Maneger::LevelClear() {
   if (Level_Maneger* l = levels()) l->Live_Level_Destroy();
 }
 
+// Home takes the live level away with it: a level left running behind the
+// home screen would go on turning, and a later start would build a second one.
 void Ui_Maneger::Home() {
   SoundManager::PlayButtonClick();
   panelmanage(HOMEPANEL);
+  if (Level_Maneger* l = levels()) l->Live_Level_Destroy();
 }
 
 void Ui_Maneger::NextLevel() {

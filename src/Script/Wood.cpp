@@ -1,5 +1,6 @@
 #include "Script/Wood.h"
 
+#include "Script/KnifeFx.h"
 #include "Script/LevelScript.h"
 #include "Script/SoundManeger.h"
 #include "Script/kinfe.h"
@@ -53,6 +54,9 @@ void Wood::OnCollisionEnter2D(const vt::Collision2D& collision) {
   }
   kinfe* knife = kinfe::Instance.get();
   if (level->destorykif && knife && knife->KinfDotwn) {
+    const vt::Vec2 centre = entity().position().xy();
+    for (vt::EntityRef& e : WoodList)
+      if (vt::Entity* stuck = e.get(); stuck && stuck->activeInHierarchy()) KnifeFx::FlyOff(*stuck, centre);
     for (vt::EntityRef& e : WoodList) vt::Destroy(e.get());
     WoodList.clear();
     level->destorykif = false;

@@ -1,5 +1,7 @@
 #include "Script/kinfe.h"
 
+#include "Script/KnifeDebris.h"
+#include "Script/KnifeFx.h"
 #include "Script/LevelScript.h"
 #include "Script/Level_Maneger.h"
 #include "Script/SoundManeger.h"
@@ -68,6 +70,8 @@ void kinfe::Update() {
   if (vt::EventSystem::currentSelectedGameObject()) return;
   if (!kinfColled || !vt::Input::GetMouseButtonDown()) return;
   if (vt::Rigidbody2D* r = rig.get()) r->AddForce({0, force}, vt::ForceMode2D::Impulse);
+  if (!thrown_) KnifeFx::Thrown();
+  thrown_ = true;
 }
 
 void kinfe::OnCollisionEnter2D(const vt::Collision2D& collision) {
@@ -77,7 +81,10 @@ void kinfe::OnCollisionEnter2D(const vt::Collision2D& collision) {
     if (vt::ParticleSystem* p = partical1.get()) p->Play();
     if (KinfDotwn) Stick(other);
   }
-  if (other.tag == "kin" || other.tag == "kin2") Fail();
+  if (other.tag == "kin" || other.tag == "kin2") {
+    Fail();
+    KnifeFx::Clash({collision.point.x, collision.point.y, 0});
+  }
 }
 
 // The log bumps away from the hit, the knife stops and turns with the log from now on.
@@ -106,12 +113,31 @@ void kinfe::Fail() {
   vt::Rigidbody2D* r = rig.get();
   if (r) r->setGravityScale(0.5f);
   kinfColled = false;
+  failedAt_ = entity().position();
+  failedTurn_ = entity().eulerAngles().z;
   vt::Tween::MoveTo(entity(), moveToPosition, duration).SetEase(vt::Ease::Linear);
   vt::Tween::RotateTo(entity(), rotateToAngles, duration1).SetEase(vt::Ease::Linear);
   Invoke("DelaGameOver", 0.5f);
 }
 
 void kinfe::DelaGameOver() {
+  KeepTumbling();
   if (SoundManager* s = SoundManager::Instance.get()) s->PlaySound(s->gameOverClip);
   if (Level_Maneger* m = Level_Maneger::instance.get()) m->GameOver();
+}
+
+// The game over removes the level with this knife: a copy of it goes on with
+// the tumble where the knife is now, so the clash stays on screen while the
+// game-over panel comes up.
+void kinfe::KeepTumbling() {
+  constexpr float kAfter = 0.5f;  // seconds of the tumble already run, as scheduled
+  const float moveLeft = duration - kAfter;
+  const vt::Vec3 here = entity().position();
+  vt::Vec2 v{};
+  if (moveLeft > 0.05f) v = (moveToPosition - here).xy() * (1 / moveLeft);
+  else if (duration > 0) v = (moveToPosition - failedAt_).xy() * (1 / duration);
+  float spin = 0;
+  if (duration1 > 0) spin = (rotateToAngles.z - failedTurn_) / duration1;
+  const float life = (moveLeft > 0.3f ? moveLeft : 0.3f) + 0.3f;
+  KnifeDebris::Launch(entity(), v, spin, 0, life);
 }

@@ -70,4 +70,9 @@ class kinfe : public vt::Component {
  private:
   void Stick(vt::Entity& log);
   void Fail();
+  void KeepTumbling();
+
+  bool thrown_ = false;    // the throw has been heard
+  vt::Vec3 failedAt_;      // where the tumble started
+  float failedTurn_ = 0;   // and the knife's turn then
 };

@@ -1,5 +1,6 @@
 #include "app/Games.h"
 
+#include "Ads/GoogleAds.h"
 #include "platform/core/App.h"
 #include "platform/core/Scene.h"
 
@@ -31,6 +32,10 @@ bool Games::start(const std::string& id, bool now) {
   if (!g) return false;
   std::vector<std::string> files;
   for (auto& s : g->scenes) files.push_back(Assets::path(s));
+  // The knife game's banner outlives its scenes with the ad component; it belongs
+  // to that game only, and the knife game asks for it again when play starts.
+  if (id != "knife")
+    if (GoogleAds* ads = GoogleAds::instance.get()) ads->HideTopBanner();
   SceneManager::setList(files);
   runningId() = id;
   if (now) return SceneManager::loadNow(0);

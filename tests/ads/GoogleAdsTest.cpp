@@ -104,6 +104,53 @@ TEST_P(AfterAdContract, CallbackRunsOnlyWhenAShownAdCloses) {
 INSTANTIATE_TEST_SUITE_P(Shows, AfterAdContract, ::testing::ValuesIn(showCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The second callback of a show runs only for an ad asked to open that fails
+// to; the result tells the caller whether an ad was asked to open at all.
+TEST(AfterAdContract, IfFailedRunsOnlyWhenAnAdAskedToOpenFails) {
+  struct Case {
+    const char* name;
+    bool rewarded;
+    json settings;
+    bool asked;                      // the show's result
+    std::vector<std::string> calls;  // A: after the ad, B: if it failed
+  };
+  const std::vector<Case> cases = {
+      {"interstitial closes", false, json::object(), true, {"A"}},
+      {"rewarded closes", true, json::object(), true, {"A"}},
+      {"interstitial fails to open", false, {{"ads", {{"fail_show", true}}}}, true, {"B"}},
+      {"rewarded fails to open", true, {{"ads", {{"fail_show", true}}}}, true, {"B"}},
+      {"no interstitial loaded", false, {{"ads", {{"fill", 0}}}}, false, {}},
+      {"no rewarded ad loaded", true, {{"ads", {{"fill", 0}}}}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::AdsScene s;
+    ASSERT_TRUE(s.start(kAllOn, c.settings)) << s.w.logText();
+    s.w.w.seconds(0.5);
+    const bool asked = c.rewarded ? s.g->ShowRewardedAd(RewardAfter_Method(s.caller, &AdCaller::A),
+                                                        RewardAfter_Method(s.caller, &AdCaller::B))
+                                  : s.g->ShowInterstitialAd(InterAfter_Method(s.caller, &AdCaller::A),
+                                                            InterAfter_Method(s.caller, &AdCaller::B));
+    EXPECT_EQ(asked, c.asked);
+    s.w.frames(2);
+    if (ads::Overlay::current().fullScreen.shown) {
+      s.w.w.seconds(5.1);
+      ASSERT_TRUE(ads::AdService::get().closeAd());
+    }
+    s.w.w.seconds(0.5);
+    EXPECT_EQ(AdCaller::names(), c.calls);
+    // A later failure does not run a callback of a show that has ended.
+    AdCaller::calls().clear();
+    ads::AdService::get().simulation().failShow = true;
+    ASSERT_TRUE(s.w.until([&] { return c.rewarded ? s.g->CanShowRewarded() : s.g->CanShowInterstitial(); }, 3000) ||
+                !c.asked);
+    if (c.rewarded) s.g->ShowRewardedAd(RewardAfter_Method(s.caller, &AdCaller::A));
+    else s.g->ShowInterstitialAd(InterAfter_Method(s.caller, &AdCaller::A));
+    s.w.frames(2);
+    EXPECT_EQ(AdCaller::names(), std::vector<std::string>{});
+  }
+}
+
 TEST(AfterAdContract, StoredCallbackRunsAgainOnDemandAndNotForARemovedCaller) {
   test::AdsScene s;
   ASSERT_TRUE(s.start(kAllOn));

@@ -43,3 +43,34 @@ TEST(KnifeBotTest, WinsTheFirstFiveLevelsInARow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Offline players and failing ads: the next-level and restart buttons go on
+// without the interstitial, so the bot keeps passing levels.
+class KnifeBotWithoutAds : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KnifeBotWithoutAds, PassesLevels) {
+  const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const fs::path dir = fs::temp_directory_path() / ("knife_bot_noads_" + std::to_string(::getpid()) + "_" +
+                                                    name.substr(name.rfind('/') + 1));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string prefs = (dir / "prefs.db").string(), settings = (dir / "settings.json").string();
+  std::ofstream(settings) << GetParam();
+  const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '") + VT_BINARY +
+                          "' knife --headless --bot --seed 1 --frames 6000 --prefs '" + prefs + "' --settings '" +
+                          settings + "' --log '" + (dir / "log.txt").string() + "' > '" + (dir / "out.txt").string() +
+                          "' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  vt::Prefs::open(prefs);
+  EXPECT_GE(vt::Prefs::GetInt("level"), 3) << GetParam();
+  vt::Prefs::close();
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, KnifeBotWithoutAds,
+                         ::testing::Values(R"({"ads": {"fill": 0}})", R"({"ads": {"fail_show": true}})"),
+                         [](const auto& info) { return info.index == 0 ? std::string("NoFill") : std::string("FailShow"); });
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,11 +44,17 @@ class KnifeUi : public ::testing::Test {
   }
 
   // Runs the knife game headless with an input script; returns the exit status.
-  int run(const std::string& script, int frames, const std::vector<std::pair<int, std::string>>& shots = {}) {
+  // settings: the settings document, when not empty.
+  int run(const std::string& script, int frames, const std::vector<std::pair<int, std::string>>& shots = {},
+          const std::string& settings = "") {
     std::ofstream(path("input.txt")) << script;
     std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '") + VT_BINARY +
                       "' knife --headless --seed 1 --frames " + std::to_string(frames) + " --prefs '" +
                       path("prefs.db") + "' --input '" + path("input.txt") + "' --log '" + path("log.txt") + "'";
+    if (!settings.empty()) {
+      std::ofstream(path("settings.json")) << settings;
+      cmd += " --settings '" + path("settings.json") + "'";
+    }
     for (auto& [frame, file] : shots) cmd += " --screenshot " + std::to_string(frame) + ":'" + path(file) + "'";
     cmd += " > '" + path("stdout.txt") + "' 2>&1";
     return std::system(cmd.c_str());
@@ -144,6 +151,44 @@ TEST_F(KnifeUi, StoreAdGivesTheKnifeAfterTheAdCloses) {
   EXPECT_EQ(p.at("item5"), 1);
   EXPECT_EQ(p.at("selected"), 5);
   EXPECT_EQ(p.count("apple"), 0u);
+}
+
+// Without an ad to show, the store's ad button stays on screen but unavailable:
+// dimmed, and a press does not reach it, so no knife is given.
+TEST_F(KnifeUi, StoreAdButtonIsUnavailableWithoutAnAd) {
+  ASSERT_EQ(run("400 click Store\n420 click StoreItemClick 5\n440 click Adbtn\n", 460, {{435, "store.png"}},
+                R"({"ads": {"fill": 0}})"),
+            0);
+  EXPECT_EQ(problems(), std::vector<std::string>{});
+  const auto lines = logLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "info Input script line 3: no shown button is bound to Adbtn"),
+            lines.end());
+  EXPECT_EQ(prefs().count("item5"), 0u);
+  // The button's yellow is dimmed towards the dark backdrop.
+  Shot s(path("store.png"));
+  ASSERT_TRUE(s.ok());
+  int r, g, b;
+  s.rgb(335, 420, r, g, b);
+  EXPECT_LT(r, 200) << "a bright yellow would be above 230";
+  EXPECT_GT(r, 60) << "the button is still there";
+}
+
+// Commands that build a level leave exactly the play panel shown, wherever
+// they arrive: the home screen is gone, so its play button cannot be pressed.
+TEST_F(KnifeUi, LevelCommandsOnTheHomeScreenShowOnlyThePlayPanel) {
+  for (const char* command : {"LEVELSKIP", "NEXTCLICK", "RESTARTAD"}) {
+    SCOPED_TRACE(command);
+    for (const char* f : {"prefs.db", "prefs.db-wal", "prefs.db-shm", "log.txt"}) fs::remove(path(f));
+    ASSERT_EQ(run(std::string("5 command ") + command + "\n40 click StartGame\n", 60, {{30, "after.png"}}), 0);
+    EXPECT_EQ(problems(), std::vector<std::string>{});
+    const auto lines = logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "info Input script line 2: no shown button is bound to StartGame"),
+              lines.end());
+    Shot s(path("after.png"));
+    ASSERT_TRUE(s.ok());
+    EXPECT_LT(s.count(200, 620, 340, 740, false), 50) << "no green play button of the home screen";
+    EXPECT_GT(s.count(170, 30, 370, 80, true), 300) << "the level caption of the play panel";
+  }
 }
 
 TEST_F(KnifeUi, CommandsFromTheScript) {

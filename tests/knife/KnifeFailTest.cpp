@@ -50,7 +50,7 @@ TEST(KnifeFailTest, StrikingAKnifeEndsTheLevelHalfASecondLater) {
     EXPECT_EQ(Play::Count(Play::Sounds(), "knife/knife_clash"), c.clashes);
     const Vec3 from = k->entity().position();
     w.seconds(0.3);
-    EXPECT_LT(k->entity().position().y, from.y - 1) << "tumbling away";
+    EXPECT_LT(k->entity().position().y, from.y - 0.5f) << "tumbling away";
     EXPECT_NE(k->entity().eulerAngles().z, 0);
     EXPECT_FALSE(Shown(w, "Over"));
     EXPECT_TRUE(Shown(w, "Play"));

@@ -26,7 +26,7 @@ TEST(PlayBotTest, SafeThrowsLandAndUnsafeOnesFail) {
   };
   const std::vector<Case> cases = {
       {"obstacle at the landing spot", 0, 0, true, false},
-      {"obstacle just beside it", 6, 0, true, false},
+      {"obstacle just beside it", 4, 0, true, false},
       {"obstacle well clear", 30, 0, true, true},
       {"obstacle on the far side", 180, 0, true, true},
       {"log turning the obstacle into the spot", -25, 1, true, false},

@@ -52,6 +52,9 @@ struct LevelDesign {
   bool left = true, right = false;
   std::string logChildren = "";  // extra children of the log, as scene data
   std::string levals = R"(["@TestLevel"])";  // the level manager's templates
+  std::string levelComponents = "";  // extra components of the level, each after a comma
+  std::string levelChildren = "";    // extra children of the level, each after a comma
+  std::string entities = "";         // extra scene entities, each after a comma
 };
 
 inline std::string PlayScene(const LevelDesign& d) {
@@ -62,14 +65,14 @@ inline std::string PlayScene(const LevelDesign& d) {
     "components": [{"type": "LevelScript", "stage": )") + d.stage + R"(, "speed": )" + std::to_string(d.speed) +
          R"(, "left": )" + (d.left ? "true" : "false") + R"(, "right": )" + (d.right ? "true" : "false") + R"(,
       "blcpre": "@KnifeMark", "blcknif": "Marks", "kinfepre": "@Knife", "obstical": "Log",
-      "kifeperent": "ThrowPoint", "cutWoodpre": "@BrokenLog"}],
+      "kifeperent": "ThrowPoint", "cutWoodpre": "@BrokenLog"})" + d.levelComponents + R"(],
     "children": [
       {"name": "Log", "use": "TargetLog", "position": [0, 2.1, 0],
        "components": [{"type": "Wood", "particleSystem1": "../LogChips"}],
        "children": [)" + d.logChildren + R"(]},
       {"name": "LogChips", "use": "LogChips"},
       {"name": "Marks"},
-      {"name": "ThrowPoint", "position": [0, -3, 0]}
+      {"name": "ThrowPoint", "position": [0, -3, 0]})" + d.levelChildren + R"(
     ]}],
   "entities": [
     {"name": "SoundManager", "components": [
@@ -89,7 +92,7 @@ inline std::string PlayScene(const LevelDesign& d) {
     {"name": "Store", "active": false, "components": [{"type": "StoreManage",
       "KnifeImagesList": ["knife/knife_0", "knife/knife_3", "knife/knife_5"], "KnifePriceList": [0, 10, 20]}]},
     {"name": "Caption", "components": [{"type": "Text"}]},
-    {"name": "Apples", "components": [{"type": "Text"}]}
+    {"name": "Apples", "components": [{"type": "Text"}]})" + d.entities + R"(
   ]
 })";
 }

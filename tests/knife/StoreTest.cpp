@@ -28,9 +28,12 @@ std::string StoreScene() {
     const std::string n = std::to_string(i);
     tiles += std::string(i ? "," : "") + R"({"name": "Tile)" + n + R"(", "components": [
       {"type": "Image", "sprite": "knife/ui/tile_locked"},
-      {"type": "KnifeStoreItem", "selectedBox": ".", "KnifeImage": "Knife", "myindex": )" + n + R"(}],
+      {"type": "KnifeStoreItem", "selectedBox": ".", "KnifeImage": "Knife", "myindex": )" + n + R"(,
+       "PriceText": "Price/Label", "PriceTag": "Price", "Highlight": "Focus"}],
       "children": [{"name": "Knife", "components": [{"type": "Image", "sprite": "knife/knife_)" + n +
-             R"(", "color": "#333333"}]}]})";
+             R"(", "color": "#333333"}]},
+        {"name": "Price", "children": [{"name": "Label", "components": [{"type": "Text"}]}]},
+        {"name": "Focus", "active": false, "components": [{"type": "Image"}]}]})";
   }
   return R"({"entities": [
     {"name": "ApiManager", "components": [{"type": "ApiManager"}]},
@@ -40,7 +43,7 @@ std::string StoreScene() {
       "KnifeImagesList": ["knife/knife_0", "knife/knife_1", "knife/knife_2"], "KnifePriceList": [0, 10, 20],
       "selectedKnifeImage": "Preview", "selectedKnifeImage2": "Equipped", "selectedKnifeAppleImage": "Apple",
       "selectedBox": "Frame", "selectedItemBox": "knife/ui/tile_selected", "deselctItemBox": "knife/ui/tile",
-      "SelectedButtonText": "Label", "AdsButton": "AdButton"}],
+      "SelectedButtonText": "Label", "AdsButton": "AdButton", "BuyButton": "BuyButton"}],
      "children": [
       {"name": "Preview", "components": [{"type": "Image", "color": "#ffffff00"}]},
       {"name": "Equipped", "active": false, "components": [{"type": "Image"}]},
@@ -48,6 +51,7 @@ std::string StoreScene() {
       {"name": "Frame", "components": [{"type": "Image"}]},
       {"name": "Label", "components": [{"type": "Text", "text": "?"}]},
       {"name": "AdButton", "components": [{"type": "Image"}]},
+      {"name": "BuyButton", "position": [-130, -820, 0], "components": [{"type": "Image"}]},
       )" + tiles + R"(]}
   ]})";
 }
@@ -234,6 +238,44 @@ TEST(StoreTest, KnifeImageFallsBackToKnifeZero) {
   EXPECT_EQ(s.knifeImage(2).name(), "knife/knife_2");
   EXPECT_EQ(s.knifeImage(3).name(), "knife/knife_0");
   EXPECT_EQ(s.knifeImage(-1).name(), "knife/knife_0");
+}
+
+// Tiles of knives not owned show their price; the tile whose knife the
+// previews show is lit; the buy button stands centred while the ad button is hidden.
+TEST(StoreTest, TilesShowPricesAndThePreviewAndTheBuyButtonCentresAlone) {
+  test::TestWorld w;
+  Prefs::SetInt("apple", 15);
+  Prefs::SetInt("selected", 0);
+  Open(w, true);
+  Store st{w};
+  auto priceShown = [&](int i) { return w.entity("Tile" + std::to_string(i))->Find("Price")->activeSelf(); };
+  auto price = [&](int i) { return w.entity("Tile" + std::to_string(i))->Find("Price/Label")->GetComponent<Text>()->text; };
+  auto lit = [&](int i) { return w.entity("Tile" + std::to_string(i))->Find("Focus")->activeSelf(); };
+  Entity& buy = *w.entity("BuyButton");
+  w.frames(1);
+  EXPECT_FALSE(priceShown(0)) << "knife 0 is owned";
+  EXPECT_TRUE(priceShown(1));
+  EXPECT_EQ(price(1), "10");
+  EXPECT_EQ(price(2), "20");
+  EXPECT_TRUE(lit(0)) << "the equipped knife before any tap";
+  EXPECT_FALSE(lit(1));
+  EXPECT_FLOAT_EQ(buy.localPosition().x, 0) << "centred: the ad button is hidden";
+
+  st.tap(2);  // not affordable: looked at, the ad offered
+  w.frames(1);
+  EXPECT_TRUE(lit(2));
+  EXPECT_FALSE(lit(0));
+  EXPECT_TRUE(st.adButton());
+  EXPECT_FLOAT_EQ(buy.localPosition().x, -130) << "beside the ad button";
+  EXPECT_FLOAT_EQ(buy.localPosition().y, -820);
+
+  st.tap(1);
+  st.s().selectKnife();  // bought
+  w.frames(1);
+  EXPECT_FALSE(priceShown(1)) << "owned now";
+  EXPECT_TRUE(lit(1));
+  EXPECT_FALSE(st.adButton());
+  EXPECT_FLOAT_EQ(buy.localPosition().x, 0);
 }
 
 }  // namespace
