@@ -24,6 +24,7 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "Samples.h"
+#include "Worlds.h"
 
 using namespace vt;
 
@@ -43,36 +44,7 @@ void freshWorld() {
   Log::capture(true);
 }
 
-struct Box {
-  Vec2 centre, half;
-};
 
-// The container: a floor and two walls around a square grid of circles.
-int columns(int n) { return static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n)))); }
-std::vector<Box> container(int n) {
-  const float w = columns(n) * 0.6f + 1;
-  return {{{0, -0.5f}, {w, 0.5f}}, {{-w, 20}, {0.5f, 20}}, {{w, 20}, {0.5f, 20}}};
-}
-Vec2 circleAt(int i, int n) {
-  const int cols = columns(n);
-  return {(i % cols - cols / 2.0f) * 0.55f + (i / cols % 2) * 0.1f, 1 + (i / cols) * 0.55f};
-}
-
-// The ragdoll: boxes, and hinges (child part, parent part, world anchor).
-const Box kParts[11] = {
-    {{0, 2.0f}, {0.3f, 0.2f}},       {{0, 2.6f}, {0.3f, 0.4f}},       {{0, 3.25f}, {0.2f, 0.2f}},
-    {{-0.55f, 2.8f}, {0.25f, 0.08f}}, {{-1.05f, 2.8f}, {0.25f, 0.07f}}, {{0.55f, 2.8f}, {0.25f, 0.08f}},
-    {{1.05f, 2.8f}, {0.25f, 0.07f}},  {{-0.15f, 1.5f}, {0.09f, 0.3f}},  {{-0.15f, 0.9f}, {0.08f, 0.3f}},
-    {{0.15f, 1.5f}, {0.09f, 0.3f}},   {{0.15f, 0.9f}, {0.08f, 0.3f}},
-};
-struct Hinge {
-  int child, parent;
-  Vec2 anchor;
-};
-const Hinge kHinges[10] = {{1, 0, {0, 2.2f}},      {2, 1, {0, 3.0f}},      {3, 1, {-0.3f, 2.8f}}, {4, 3, {-0.8f, 2.8f}},
-                           {5, 1, {0.3f, 2.8f}},   {6, 5, {0.8f, 2.8f}},   {7, 0, {-0.15f, 1.8f}}, {8, 7, {-0.15f, 1.2f}},
-                           {9, 0, {0.15f, 1.8f}},  {10, 9, {0.15f, 1.2f}}};
-const std::vector<Box> kGround = {{{0, -0.5f}, {10, 0.5f}}};
 
 // ---------------------------------------------------------------- ours
 
@@ -246,6 +218,127 @@ void runBoth(benchmark::State& state, BuildOurs ours, BuildRaw raw) {
   freshWorld();
 }
 
+// ---------------------------------------------------------------- frames
+// A physics-only world as the program runs it: N circles in the box and the
+// ragdoll dropped above them, frames of 1/300 s with a 50 Hz step, every
+// body's place read each frame. Raw Box2D does the same with the same world
+// (stepping when a step is due, reading every body) in alternate blocks of
+// frames of the same run; reports each one's mean per frame and their ratio.
+constexpr double kFrameDt = 1.0 / 300;
+constexpr int kWorldBlock = 300;
+
+Vec2 ragdollOffset(int n) { return {0, 1.5f + (n / columns(n) + 1) * 0.55f}; }
+
+std::vector<Entity*> buildOursWorld(int n) {
+  oursStatic(container(n));
+  std::vector<Entity*> read;
+  for (int i = 0; i < n; ++i) {
+    Rigidbody2D* rb = oursBody(circleAt(i, n));
+    rb->entity().AddComponent<CircleCollider2D>()->setRadius(kRadius);
+    read.push_back(&rb->entity());
+  }
+  const Vec2 off = ragdollOffset(n);
+  std::vector<Rigidbody2D*> parts;
+  for (const Box& b : kParts) {
+    Rigidbody2D* rb = oursBody(b.centre + off);
+    rb->entity().AddComponent<BoxCollider2D>()->setSize(b.half * 2);
+    parts.push_back(rb);
+    read.push_back(&rb->entity());
+  }
+  for (const Hinge& h : kHinges) {
+    auto* j = parts[h.child]->entity().AddComponent<HingeJoint2D>();
+    j->setAnchor(h.anchor - kParts[h.child].centre);
+    j->setConnectedBody(parts[h.parent]);
+  }
+  return read;
+}
+
+std::unique_ptr<b2World> buildRawWorld(int n, std::vector<b2Body*>& read) {
+  auto w = std::make_unique<b2World>(b2Vec2(0, -9.81f));
+  for (int i = 0; i < n; ++i) read.push_back(rawBody(*w, circleAt(i, n)));
+  const Vec2 off = ragdollOffset(n);
+  std::vector<b2Body*> parts;
+  for (const Box& b : kParts) parts.push_back(rawBody(*w, b.centre + off));
+  read.insert(read.end(), parts.begin(), parts.end());
+  rawStatic(*w, container(n));
+  b2CircleShape c;
+  c.m_radius = kRadius;
+  for (int i = 0; i < n; ++i) rawFixture(read[static_cast<size_t>(i)], c);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    b2PolygonShape s;
+    s.SetAsBox(kParts[i].half.x, kParts[i].half.y);
+    rawFixture(parts[i], s);
+  }
+  for (const Hinge& h : kHinges) {
+    b2RevoluteJointDef d;
+    const Vec2 a = h.anchor + off;
+    d.Initialize(parts[static_cast<size_t>(h.child)], parts[static_cast<size_t>(h.parent)], {a.x, a.y});
+    w->CreateJoint(&d);
+  }
+  return w;
+}
+
+void runWorldFrames(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const int n = static_cast<int>(state.range(0));
+  freshWorld();
+  Engine::Options o;
+  o.fixedDt = kFrameDt;
+  Engine::get().configure(o);
+  std::vector<Entity*> ours = buildOursWorld(n);
+  std::vector<b2Body*> rawBodies;
+  std::unique_ptr<b2World> raw = buildRawWorld(n, rawBodies);
+  double rawClock = 0, sink = 0;
+  std::vector<double> oursMs, rawMs;
+  long frame = 0;
+  for (auto _ : state) {
+    const bool rawTurn = frame / kWorldBlock % 2 == 1;
+    const bool settled = frame++ % kWorldBlock >= 6;  // one step into the block
+    const auto t0 = Clock::now();
+    double sum = 0;
+    if (!rawTurn) {
+      Engine::get().frame();
+      for (Entity* e : ours) {
+        const Vec3 p = e->position();
+        sum += p.x + p.y + e->eulerAngles().z;
+      }
+    } else {
+      rawClock += kFrameDt;
+      for (int steps = 0; rawClock >= kDt - 1e-9 && steps < Engine::kMaxStepsPerFrame; ++steps) {
+        raw->Step(kDt, 8, 3);
+        rawClock -= kDt;
+      }
+      for (b2Body* b : rawBodies) sum += b->GetPosition().x + b->GetPosition().y + b->GetAngle();
+    }
+    sink += sum;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (settled) (rawTurn ? rawMs : oursMs).push_back(ms);
+  }
+  benchmark::DoNotOptimize(sink);
+  auto mean = [](const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v) s += x;
+    return v.empty() ? 0 : s / static_cast<double>(v.size());
+  };
+  state.counters["p50_ms"] = bench::Samples::percentile(oursMs, 50);
+  state.counters["p99_ms"] = bench::Samples::percentile(oursMs, 99);
+  state.counters["max_ms"] = bench::Samples::percentile(oursMs, 100);
+  state.counters["ours_mean_us"] = mean(oursMs) * 1000;
+  state.counters["raw_mean_us"] = mean(rawMs) * 1000;
+  state.counters["raw_p50_ms"] = bench::Samples::percentile(rawMs, 50);
+  state.counters["raw_p99_ms"] = bench::Samples::percentile(rawMs, 99);
+  state.counters["ratio"] = mean(rawMs) > 0 ? mean(oursMs) / mean(rawMs) : 0;
+  state.counters["bodies"] = Physics2D::bodyCount();
+  // Where the bodies are at the end: equal when both stepped the same world alike.
+  double oursSum = 0, rawSum = 0;
+  for (Entity* e : ours) oursSum += e->position().x + e->position().y;
+  for (b2Body* b : rawBodies) rawSum += b->GetPosition().x + b->GetPosition().y;
+  state.counters["ours_checksum"] = oursSum;
+  state.counters["raw_checksum"] = rawSum;
+  Engine::get().reset();
+  freshWorld();
+}
+
 }  // namespace vt::physbench
 
 static void BM_PhysicsCircles_Ours(benchmark::State& state) {
@@ -272,4 +365,6 @@ static void BM_PhysicsOverhead_Ragdoll(benchmark::State& state) {
   physbench::runBoth(state, physbench::buildOursRagdoll, physbench::buildRawRagdoll);
 }
 BENCHMARK(BM_PhysicsOverhead_Circles)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+static void BM_PhysicsWorldFrames(benchmark::State& state) { physbench::runWorldFrames(state); }
+BENCHMARK(BM_PhysicsWorldFrames)->Arg(100)->Arg(500)->Arg(1000)->Iterations(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhysicsOverhead_Ragdoll)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Samples.h"
+#include "Worlds.h"
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -27,7 +28,10 @@
 #include "platform/render/Backend.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/physics/Physics2D.h"
 #include "platform/ui/EventSystem.h"
+#include "app/KnifeBot.h"
+#include "app/SandboxBot.h"
 
 extern char** environ;
 
@@ -143,7 +147,12 @@ BENCHMARK(BM_500SpritesAndPanel)->Iterations(1000)->Unit(benchmark::kMillisecond
 // turn: the renderer's way (p50/p99/max), every frame whole (whole_p50_ms,
 // whole_p99_ms) and the plain way (plain_p50_ms, plain_p99_ms). Optionally a
 // button bound to `click` is pressed first (to get from a menu into play).
-void BM_SceneFrames(benchmark::State& state, const char* scene, const char* click) {
+// The floor: each block of the renderer's frames is recorded (the quads with
+// their textures, places and order) and drawn again at once with SDL alone,
+// every quad whole, with no engine (floor_p50_ms, floor_p99_ms). own_p99_ms:
+// the renderer's frames less the time spent showing them and waiting for the
+// rasteriser (the main thread's own work). hitch_ms: the slowest frame.
+void BM_SceneFrames(benchmark::State& state, const char* scene, const char* click, int bot = 0) {
   Renderer* r = renderer();
   if (!r) {
     state.SkipWithError("no offscreen renderer");
@@ -159,6 +168,11 @@ void BM_SceneFrames(benchmark::State& state, const char* scene, const char* clic
   UiSystem ui;
   Engine::get().addSystem(&ui, UiSystem::kOrder);
   Engine::get().addSystem(r, -100);
+  // Played by the game's bot (1 knife, 2 weapon range), as with --bot.
+  KnifeBot knifeBot;
+  SandboxBot sandboxBot;
+  if (bot == 1) Engine::get().addSystem(&knifeBot, KnifeBot::kOrder);
+  if (bot == 2) Engine::get().addSystem(&sandboxBot, SandboxBot::kOrder);
   Log::capture(true);
   if (!SceneLoader::loadFile(Assets::path(std::string("scenes/") + scene + ".json"))) {
     state.SkipWithError("the scene does not load");
@@ -173,29 +187,53 @@ void BM_SceneFrames(benchmark::State& state, const char* scene, const char* clic
   }
   for (int i = 0; i < 300; ++i) Engine::get().frame();  // the first second: textures, layout
   constexpr int kBlock = 60;
-  std::vector<double> whole, plain;
+  std::vector<double> whole, plain, floor, own;
+  auto since = [](std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  };
   {
     Samples t(state);
     long n = 0;
     for (auto _ : state) {
       const int way = static_cast<int>(n / kBlock % 3);
-      const bool settled = n++ % kBlock >= 2;  // the first frames of a block follow another way
+      const long inBlock = n++ % kBlock;
+      const bool settled = inBlock >= 2;  // the first frames of a block follow another way
       gfx::setPlainDrawing(way == 2);
       gfx::setWholeFrames(way == 1);
+      if (way == 0 && inBlock == 2) gfx::recordFrames(true);
       const auto t0 = std::chrono::steady_clock::now();
       Engine::get().frame();
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      const double ms = since(t0);
+      if (way == 0 && inBlock == kBlock - 1) {  // the floor: the block's frames again, SDL alone
+        gfx::recordFrames(false);
+        for (size_t i = 0; i < gfx::recordedFrameCount(); ++i) {
+          const auto f0 = std::chrono::steady_clock::now();
+          gfx::drawRecordedFrame(i);
+          floor.push_back(since(f0));
+        }
+        gfx::dropRecordedFrames();
+      }
       if (!settled) continue;
-      if (way == 0) t.add(ms);
-      else (way == 1 ? whole : plain).push_back(ms);
+      if (way == 0) {
+        t.add(ms);
+        own.push_back(std::max(0.0, ms - gfx::lastFrameCounters().driverMs));
+      } else {
+        (way == 1 ? whole : plain).push_back(ms);
+      }
     }
   }
+  gfx::recordFrames(false);
+  gfx::dropRecordedFrames();
   gfx::setPlainDrawing(false);
   gfx::setWholeFrames(false);
   state.counters["whole_p50_ms"] = Samples::percentile(whole, 50);
   state.counters["whole_p99_ms"] = Samples::percentile(whole, 99);
   state.counters["plain_p50_ms"] = Samples::percentile(plain, 50);
   state.counters["plain_p99_ms"] = Samples::percentile(plain, 99);
+  state.counters["floor_p50_ms"] = Samples::percentile(floor, 50);
+  state.counters["floor_p99_ms"] = Samples::percentile(floor, 99);
+  state.counters["own_p50_ms"] = Samples::percentile(own, 50);
+  state.counters["own_p99_ms"] = Samples::percentile(own, 99);
   Engine::get().reset();
   World::get().unload(true);
   World::get().flushRemovals();
@@ -206,6 +244,101 @@ BENCHMARK_CAPTURE(BM_SceneFrames, sandbox, "sandbox", "")->Iterations(1800)->Uni
 // In play, once the games' scenes have a start button.
 BENCHMARK_CAPTURE(BM_SceneFrames, knife_play, "knife", "StartGame")->Iterations(1800)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneFrames, sandbox_play, "sandbox", "StartGame")->Iterations(1800)->Unit(benchmark::kMillisecond);
+// Played by the bots: levels begin and end, knives fly, weapons fire.
+BENCHMARK_CAPTURE(BM_SceneFrames, knife_bot, "knife", "", 1)->Iterations(4500)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneFrames, sandbox_bot, "sandbox", "", 2)->Iterations(4500)->Unit(benchmark::kMillisecond);
+
+// The physics-only world with a sprite on every body, drawn every frame, in
+// blocks with and without drawing (the renderer taken out of the frame): the
+// physics step's mean time each way (step_drawn_us, step_undrawn_us) and
+// their ratio. Waiting for drawn frames must not slow the step.
+struct StepClock : EngineSystem {
+  StepClock(bool s, std::chrono::steady_clock::time_point* t, std::vector<double>* o) : start(s), t0(t), out(o) {}
+  bool start;
+  std::chrono::steady_clock::time_point* t0;
+  std::vector<double>* out;
+  void fixedStep(float) override {
+    if (start) *t0 = std::chrono::steady_clock::now();
+    else out->push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - *t0).count());
+  }
+};
+
+void BM_PhysicsWorldDrawn(benchmark::State& state) {
+  Renderer* r = renderer();
+  if (!r) {
+    state.SkipWithError("no offscreen renderer");
+    return;
+  }
+  const int n = static_cast<int>(state.range(0));
+  physbench::freshWorld();
+  Engine::Options o;
+  o.fixedDt = 1.0 / 300;
+  Engine::get().configure(o);
+  std::vector<Entity*> bodies = physbench::buildOursWorld(n);
+  for (Entity* e : bodies) {
+    auto* sr = e->AddComponent<SpriteRenderer>();
+    sr->sprite = Sprite::load("sandbox/coin");
+    sr->size = {0.5f, 0.5f};
+  }
+  std::chrono::steady_clock::time_point t0;
+  std::vector<double> drawn, undrawn, *into = &undrawn;
+  std::vector<double> sink;
+  StepClock before(true, &t0, &sink), after(false, &t0, &sink);
+  Engine::get().addSystem(&before, 9);
+  Engine::get().addSystem(&after, 11);
+  constexpr int kBlock = 300;
+  long frame = 0;
+  {
+    Samples t(state);
+    for (auto _ : state) {
+      const bool draw = frame / kBlock % 2 == 1;
+      if (frame % kBlock == 0) {
+        if (draw) Engine::get().addSystem(r, -100);
+        else if (Engine::get().hasSystem(r)) Engine::get().removeSystem(r);
+      }
+      into = draw ? &drawn : &undrawn;
+      const bool settled = frame++ % kBlock >= 12;
+      const size_t had = sink.size();
+      const auto f0 = std::chrono::steady_clock::now();
+      Engine::get().frame();
+      if (draw && settled) t.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count());
+      if (settled) into->insert(into->end(), sink.begin() + static_cast<long>(had), sink.end());
+      sink.resize(had);
+    }
+  }
+  auto mean = [](const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v) s += x;
+    return v.empty() ? 0 : s / static_cast<double>(v.size());
+  };
+  state.counters["step_drawn_us"] = mean(drawn);
+  state.counters["step_undrawn_us"] = mean(undrawn);
+  state.counters["step_ratio"] = mean(undrawn) > 0 ? mean(drawn) / mean(undrawn) : 0;
+  state.counters["bodies"] = Physics2D::bodyCount();
+  Engine::get().reset();
+  physbench::freshWorld();
+}
+BENCHMARK(BM_PhysicsWorldDrawn)->Arg(500)->Iterations(3600)->Unit(benchmark::kMillisecond);
+
+// A window with nothing visible but its background, frame after frame: after
+// the first frames the picture does not change, so nothing is drawn.
+void BM_EmptySceneFrames(benchmark::State& state) {
+  Renderer* r = renderer();
+  if (!r) {
+    state.SkipWithError("no offscreen renderer");
+    return;
+  }
+  World::get().unload(true);
+  World::get().flushRemovals();
+  for (int i = 0; i < 10; ++i) r->drawFrame();
+  Samples t(state);
+  for (auto _ : state) {
+    auto s = t.time();
+    r->drawFrame();
+  }
+  state.counters["unchanged"] = gfx::lastFrameCounters().unchanged;
+}
+BENCHMARK(BM_EmptySceneFrames)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 // The rasteriser alone on the whole window, through SDL with nothing of ours:
 // 0 nothing drawn (present and wait), 1 a clear, 2 an opaque quad texel for

@@ -20,6 +20,7 @@ trap 'rm -rf "$tmp"' EXIT
 rows="$tmp/rows.tsv"
 : > "$rows"
 
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 echo "micro-benchmarks..." >&2
 # A benchmark that cannot run here (say, a scene without a start button yet)
 # shows as an ERROR row; the table is still printed.
@@ -42,3 +43,6 @@ for s in scripts/scenarios/*.sh; do
 done
 
 python3 scripts/bench_table.py "$tmp/micro.json" "$rows"
+echo
+echo "machine: $(nproc) cores; LP_NUM_THREADS ${LP_NUM_THREADS:-not set (the program picks)};" \
+  "load average (1, 5, 15 min) before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"

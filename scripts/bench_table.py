@@ -6,7 +6,27 @@ import sys
 
 
 # Budgets of micro rows: figure that must stay under the limit (in ms).
-BUDGETS = {"BM_500SpritesAndPanel": ("p99", 1.5), "BM_StartToFirstFrame": ("max", 300.0)}
+BUDGETS = {"BM_500SpritesAndPanel": ("p99", 1.5), "BM_StartToFirstFrame": ("max", 250.0)}
+
+# Budgets judged as ratios to a floor measured in the same run (or as our own
+# time): (title, benchmark, figure, floor figure or None, limit).
+# A figure is a counter of the benchmark (p50_ms, floor_p50_ms, ratio...).
+RATIO_BUDGETS = [
+    ("knife in play: p50 / drawing floor p50", "BM_SceneFrames/knife_bot", "p50_ms", "floor_p50_ms", 0.6),
+    ("knife in play: p99 / drawing floor p99", "BM_SceneFrames/knife_bot", "p99_ms", "floor_p99_ms", 1.0),
+    ("knife in play: slowest frame / p99", "BM_SceneFrames/knife_bot", "max_ms", "p99_ms", 2.0),
+    ("knife in play: own main-thread p99 (ms)", "BM_SceneFrames/knife_bot", "own_p99_ms", None, 0.3),
+    ("sandbox stress: p50 / drawing floor p50", "BM_SceneFrames/sandbox_bot", "p50_ms", "floor_p50_ms", 0.6),
+    ("sandbox stress: p99 / drawing floor p99", "BM_SceneFrames/sandbox_bot", "p99_ms", "floor_p99_ms", 1.0),
+    ("sandbox stress: slowest frame / p99", "BM_SceneFrames/sandbox_bot", "max_ms", "p99_ms", 2.0),
+    ("sandbox stress: own main-thread p99 (ms)", "BM_SceneFrames/sandbox_bot", "own_p99_ms", None, 0.6),
+    ("physics world N=100: frame / raw Box2D", "BM_PhysicsWorldFrames/100", "ours_mean_us", "raw_mean_us", 1.5),
+    ("physics world N=500: frame / raw Box2D", "BM_PhysicsWorldFrames/500", "ours_mean_us", "raw_mean_us", 1.05),
+    ("physics world N=1000: frame / raw Box2D", "BM_PhysicsWorldFrames/1000", "ours_mean_us", "raw_mean_us", 1.05),
+    ("physics world N=500 drawn: step / undrawn step", "BM_PhysicsWorldDrawn/500", "step_drawn_us", "step_undrawn_us", 1.2),
+    ("start to first frame (ms, slowest of 20)", "BM_StartToFirstFrame", "max_ms", None, 250.0),
+]
+RSS_LIMIT_MB = 100
 
 
 def fmt(ms):
@@ -46,6 +66,55 @@ def micro_rows(path):
     return rows
 
 
+def counters(path):
+    with open(path) as f:
+        data = json.load(f)
+    out = {}
+    for b in data.get("benchmarks", []):
+        if b.get("error_occurred") or (b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median"):
+            continue
+        name = b["name"].split("/iterations:")[0].split("/manual_time")[0]
+        out[name] = b
+    return out
+
+
+def budget_rows(micro_path, scenario_rows):
+    got = counters(micro_path)
+    rows = []
+    for title, bench, fig, floor, limit in RATIO_BUDGETS:
+        b = got.get(bench)
+        if b is None or b.get(fig) is None or (floor and not b.get(floor)):
+            rows.append([title, "-", "-", "-", f"{limit:g}", "not run"])
+            continue
+        v = b[fig]
+        if floor:
+            ratio = v / b[floor]
+            rows.append([title, f"{v:.3f}", f"{b[floor]:.3f}", f"{ratio:.2f}", f"{limit:g}",
+                         "holds" if ratio <= limit else "OVER"])
+        else:
+            rows.append([title, f"{v:.3f}", "-", "-", f"{limit:g}", "holds" if v < limit else "OVER"])
+    peaks = []
+    for r in scenario_rows:
+        for word in r[7].split():
+            if word.startswith("rss_peak_mb="):
+                peaks.append((float(word.split("=")[1]), r[1]))
+    if peaks:
+        mb, name = max(peaks)
+        rows.append([f"peak memory, every scenario (MB; most: {name})", f"{mb:.0f}", "-", "-", f"{RSS_LIMIT_MB}",
+                     "holds" if mb < RSS_LIMIT_MB else "OVER"])
+    return rows
+
+
+def print_table(head, rows, last_free=True):
+    n = len(head)
+    widths = [max(len(r[i]) for r in rows + [head]) for i in range(n)]
+    line = lambda r: "  ".join(r[i] if (last_free and i == n - 1) else r[i].ljust(widths[i]) for i in range(n)).rstrip()
+    print(line(head))
+    print(line(["-" * w for w in widths]))
+    for r in rows:
+        print(line(r))
+
+
 def main():
     rows = micro_rows(sys.argv[1]) if len(sys.argv) > 1 else []
     if len(sys.argv) > 2:
@@ -61,6 +130,10 @@ def main():
     print(line(["-" * w for w in widths] + ["-----"]))
     for r in rows:
         print(line(r))
+    if len(sys.argv) > 1:
+        print()
+        print_table(["budget", "ours", "floor", "ratio", "limit", "holds"],
+                    budget_rows(sys.argv[1], [r for r in rows if r[0] == "scenario"]))
 
 
 if __name__ == "__main__":

@@ -4,9 +4,9 @@
 # table, whole frames, their update phase and their physics phase (ms, p50,
 # p99, max over every frame). Budget: update plus physics under 0.5 ms at p99
 # (checked as the sum of the two p99 figures). One run by default: it is long.
-#   scripts/scenarios/knife_bot.sh [BUILD_DIR] [FRAMES]
+#   scripts/scenarios/knife_bot.sh [BUILD_DIR] [FRAMES]   (or VT_KNIFE_BOT_FRAMES)
 source "$(dirname "$0")/lib.sh"
-frames="${2:-200000}"
+frames="${2:-${VT_KNIFE_BOT_FRAMES:-200000}}"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 echo '{}' > "$dir/settings.json"
@@ -24,9 +24,13 @@ import json, sys
 s = json.load(open(sys.argv[1]))
 won, lost = int(sys.argv[2]), int(sys.argv[3])
 u, p, f = s["update_ms"], s["physics_ms"], s["frame_ms"]
-levels = "ok" if won >= 30 and lost == 0 else f"OVER: {won} levels won, {lost} lost"
+need = 30 if s["frames"] >= 200000 else 1  # a shorter run only has to win without losing
+levels = "ok" if won >= need and lost == 0 else f"OVER: {won} levels won, {lost} lost"
 tick = "ok" if u["p99"] + p["p99"] < 0.5 else "OVER: update + physics p99 >= 0.5"
-notes = f"frames={s['frames']} won={won} lost={lost} entities={s['entities']} bodies={s['bodies']}"
+notes = (f"frames={s['frames']} won={won} lost={lost} entities={s['entities']} bodies={s['bodies']} "
+         f"rss_peak_mb={s.get('rss_peak_mb', 0):.0f} first_frame_ms={s.get('first_frame_ms', 0):.1f}")
+if s.get("rss_peak_mb", 0) >= 100:
+    levels = (levels + "; " if levels != "ok" else "OVER: ") + "rss >= 100 MB"
 for name, fig, budget in (("knife_bot", f, levels), ("knife_bot_update", u, tick), ("knife_bot_physics", p, tick)):
     print("\t".join(["scenario", name, f"{fig['p50']:.3f}", f"{fig['p99']:.3f}", f"{fig['max']:.3f}", "ms", budget, notes]))
 PY

@@ -18,7 +18,7 @@
 #     --p99 MS         p99 under MS
 #     --hitch K        the slowest frame within K times p99 (default 2), or
 #                      within 0.5 ms of it (frames far below a millisecond)
-#     --rss MB         peak memory under MB (default 150)
+#     --rss MB         peak memory under MB (default 100)
 #     --commit K       frames with a preference commit within K times the
 #                      p99 of the others (default 1.1; only when there are some)
 #     --per-body N     note the p50 cost per live body, N bodies (scaling rows)

@@ -48,9 +48,12 @@ scenario_run() {
 import json, sys
 s = json.load(open(sys.argv[1]))
 f, u, p = s["frame_ms"], s["update_ms"], s["physics_ms"]
-print(f"{sys.argv[2]}: {s['frames']} frames; frame ms p50 {f['p50']:.3f} p99 {f['p99']:.3f} max {f['max']:.3f}; "
-      f"update p50 {u['p50']:.3f} p99 {u['p99']:.3f} max {u['max']:.3f}; "
-      f"physics p50 {p['p50']:.3f} p99 {p['p99']:.3f} max {p['max']:.3f}; "
-      f"peak entities {s['entities']:.0f}, bodies {s['bodies']:.0f}")
+rss = s.get("rss_peak_mb", 0)
+budget = "ok" if rss < 100 else "OVER: rss >= 100 MB"
+notes = (f"frames={s['frames']} update_p99={u['p99']:.3f} physics_p99={p['p99']:.3f} "
+         f"entities={s['entities']:.0f} bodies={s['bodies']:.0f} rss_peak_mb={rss:.0f} "
+         f"first_frame_ms={s.get('first_frame_ms', 0):.1f} ({sys.argv[2]})")
+name = "sandbox_" + sys.argv[2].split(",")[0].replace(" ", "_")
+print("\t".join(["scenario", name, f"{f['p50']:.3f}", f"{f['p99']:.3f}", f"{f['max']:.3f}", "ms", budget, notes]))
 PY
 }

@@ -48,8 +48,8 @@ def main():
             notes.append(f"per_body_us={fig['p50'] * 1000 / opts['per-body']:.3f}")
     rss = r.get("rss_peak_mb", r.get("rss_mb", 0))
     notes.append(f"rss_peak_mb={rss:.0f}")
-    if rss >= opts.get("rss", 150):
-        failed.append(f"rss >= {opts.get('rss', 150):g} MB")
+    if rss >= opts.get("rss", 100):
+        failed.append(f"rss >= {opts.get('rss', 100):g} MB")
     notes.append(f"entities={r.get('entities', 0)} bodies={r.get('bodies', 0)}")
     notes.append(f"first_frame_ms={r.get('first_frame_ms', 0):.1f}")
     budget = "ok" if not failed else "OVER: " + "; ".join(failed)

@@ -72,8 +72,23 @@ void Desktop::toggleOverlay() {
 void Desktop::input() {
   if (Input::GetKeyDown(Input::Key::F3)) toggleOverlay();
   if (Input::GetKeyDown(Input::Key::M)) toggleMute();
-  if (Input::GetKeyDown(Input::Key::Escape) && Games::running() != "chooser")
-    EventSystem::ClickBound("Play", std::nullopt);  // the home screen's way back to the chooser
+  // Esc: the pause overlay's resume, else the play screen's pause, else the
+  // home screen's way back to the chooser; each through the shown button a
+  // player would press.
+  if (Input::GetKeyDown(Input::Key::Escape) && Games::running() != "chooser") {
+    if (!EventSystem::ClickBound("ResumeGame", std::nullopt) && !EventSystem::ClickBound("PauseGame", std::nullopt))
+      EventSystem::ClickBound("Play", std::nullopt);
+  }
+  // Space and Enter: a press where the pointer is, as a tap on the game; over
+  // a control or a panel they do nothing.
+  const Vec2 at = Input::mousePosition();
+  if (Input::GetKeyDown(Input::Key::Action) && !actionHeld_ && !Input::GetMouseButton() && !EventSystem::RaycastAt(at)) {
+    Input::pointerDown(at);
+    actionHeld_ = true;
+  } else if (Input::GetKeyUp(Input::Key::Action) && actionHeld_) {
+    Input::pointerUp(at);
+    actionHeld_ = false;
+  }
 }
 
 void Desktop::afterFrame() {

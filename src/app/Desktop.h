@@ -1,9 +1,10 @@
 #pragma once
 // Desktop conventions around the games: F3 shows a small frame-rate and
 // frame-time overlay, M toggles a master mute kept in the settings
-// ("audio.mute", apart from the games' own sound keys), and Esc on a game's
-// home screen goes back to the game chooser (through the same shown button a
-// player would press).
+// ("audio.mute", apart from the games' own sound keys), Esc pauses and resumes
+// play and on a game's home screen goes back to the game chooser (through the
+// same shown buttons a player would press), and Space or Enter press where the
+// pointer is, as a tap on the game.
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -32,6 +33,7 @@ class Desktop : public EngineSystem {
   double intervalSum_ = 0;
   int intervals_ = 0;
   double lastFrameAt_ = -1;
+  bool actionHeld_ = false;  // Space or Enter holds a press
 };
 
 }  // namespace vt

@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Stats.h"
 #include "platform/core/Time.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   AppConfig cfg = cl.config;
+  // Every screen is laid out for a portrait play area; wider windows get it centred.
+  Screen::setMaxAspect(float(Screen::kReferenceWidth) / float(Screen::kReferenceHeight));
 
   if (!Log::open(cfg.log)) {
     std::fprintf(stderr, "vantorel: cannot open the log file %s\n", cfg.log.c_str());
@@ -80,10 +83,11 @@ int main(int argc, char** argv) {
   Engine& engine = Engine::get();
   engine.configure({cfg.fixedDt, cfg.frames});
 
-  HostChannel host;
+  // Kept past main's return: in the browser the frames run after main has returned.
+  static HostChannel host;
   engine.addSystem(&host, 0);
   if (cfg.commands) HostChannel::startStdinReader();
-  InputScript script;
+  static InputScript script;
   if (!cfg.input.empty()) {
     std::string err;
     if (!script.load(cfg.input, err)) {
@@ -96,20 +100,19 @@ int main(int argc, char** argv) {
   }
   Systems::startAll(cfg);
 
-  int code = 0;
-  if (!Games::start(cfg.game.empty() ? "chooser" : cfg.game, true)) {
-    code = 1;
-  } else {
-    code = engine.run();
-  }
-
-  World::get().unload(true);
-  Systems::stopAll();
-  if (!cfg.stats.empty() && !Stats::write(cfg.stats)) {
-    Log::error("Cannot write the statistics file " + cfg.stats);
-    if (code == 0) code = 1;
-  }
-  Prefs::close();
-  Log::close();
+  auto finish = [stats = cfg.stats](int code) {
+    World::get().unload(true);
+    Systems::stopAll();
+    if (!stats.empty() && !Stats::write(stats)) {
+      Log::error("Cannot write the statistics file " + stats);
+      if (code == 0) code = 1;
+    }
+    Prefs::close();
+    Log::close();
+    return code;
+  };
+  if (!Games::start(cfg.game.empty() ? "chooser" : cfg.game, true)) return finish(1);
+  static int code = 0;
+  engine.runThen([finish](int c) { code = finish(c); });
   return code;
 }

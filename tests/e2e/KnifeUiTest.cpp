@@ -121,11 +121,11 @@ TEST_F(KnifeUi, StartGameShowsThePlayPanelAtLevelOne) {
   ASSERT_TRUE(home.ok() && play.ok());
   ASSERT_EQ(play.width(), 540);
   // The big green play button sits in the lower middle of the home screen only;
-  // the level caption is white text at the top middle of the play screen only.
+  // the level caption is white text in the top bar, between the buttons and the apple count, of the play screen only.
   EXPECT_GT(home.count(200, 620, 340, 740, false), 2000);
   EXPECT_LT(play.count(200, 620, 340, 740, false), 50);
-  EXPECT_GT(play.count(170, 30, 370, 80, true), 300);
-  EXPECT_LT(home.count(170, 30, 370, 80, true), 50);
+  EXPECT_GT(play.count(200, 25, 340, 65, true), 300);
+  EXPECT_LT(home.count(200, 25, 340, 65, true), 50);
 }
 
 TEST_F(KnifeUi, StoreBuysTheTappedKnife) {
@@ -187,7 +187,7 @@ TEST_F(KnifeUi, LevelCommandsOnTheHomeScreenShowOnlyThePlayPanel) {
     Shot s(path("after.png"));
     ASSERT_TRUE(s.ok());
     EXPECT_LT(s.count(200, 620, 340, 740, false), 50) << "no green play button of the home screen";
-    EXPECT_GT(s.count(170, 30, 370, 80, true), 300) << "the level caption of the play panel";
+    EXPECT_GT(s.count(200, 25, 340, 65, true), 300) << "the level caption of the play panel";
   }
 }
 

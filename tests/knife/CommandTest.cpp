@@ -240,6 +240,11 @@ TEST(CommandTest, HostCallEscapesItsArgument) {
     const std::string prefix = "callNativeFunction('", suffix = "')";
     ASSERT_EQ(s.rfind(prefix, 0), 0u);
     EXPECT_EQ(DecodeLiteral(s.substr(prefix.size(), s.size() - prefix.size() - suffix.size())), c.arg);
+    // The browser's host decodes the call into the page function's name and its argument.
+    std::string name, arg;
+    EXPECT_TRUE(HostChannel::parseCall(c.script, name, arg));
+    EXPECT_EQ(name, "callNativeFunction");
+    EXPECT_EQ(arg, c.arg);
     sent.clear();
     handler.CallNativeFunction(c.arg);
     EXPECT_EQ(sent, std::vector<std::string>{c.script});

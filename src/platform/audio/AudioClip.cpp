@@ -12,6 +12,10 @@
 #include <sstream>
 #include <thread>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "platform/audio/Synth.h"
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
@@ -85,10 +89,34 @@ class ClipWorker {
       q_.insert(at, std::move(d));
     }
     cv_.notify_one();
+#if defined(__EMSCRIPTEN__)
+    if (!scheduled_) schedule();
+#endif
   }
 
  private:
+#if defined(__EMSCRIPTEN__)
+  // The browser has no thread for it: one clip per task of the page's event
+  // loop, between frames, shortest first as on the desktop.
+  ClipWorker() = default;
+  void schedule() {
+    scheduled_ = true;
+    emscripten_async_call(
+        [](void* self) {
+          auto* w = static_cast<ClipWorker*>(self);
+          w->scheduled_ = false;
+          if (w->q_.empty()) return;
+          std::shared_ptr<AudioClip::Data> d = std::move(w->q_.front());
+          w->q_.pop_front();
+          AudioClip::renderNow(*d);
+          if (!w->q_.empty()) w->schedule();
+        },
+        this, 0);
+  }
+  bool scheduled_ = false;
+#else
   ClipWorker() { std::thread([this] { run(); }).detach(); }
+#endif
   void run() {
     for (;;) {
       std::shared_ptr<AudioClip::Data> d;

@@ -1,6 +1,9 @@
 #include "platform/audio/AudioSystem.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -11,7 +14,10 @@
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
 
-#if __has_include(<AL/al.h>) && __has_include(<AL/alc.h>) && __has_include(<AL/alext.h>)
+#if defined(__EMSCRIPTEN__)
+#define VT_OPENAL 1
+#include "platform/audio/internal/alext_web.h"
+#elif __has_include(<AL/al.h>) && __has_include(<AL/alc.h>) && __has_include(<AL/alext.h>)
 #define VT_OPENAL 1
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -25,9 +31,24 @@ namespace vt {
 namespace {
 [[maybe_unused]] const bool registered = Systems::add(
     "audio", AudioSystem::kOrder, [](const AppConfig& cfg) -> std::unique_ptr<EngineSystem> {
-      if (cfg.headless) return nullptr;  // headless: no device at all
+      if (cfg.headless) return nullptr;                // headless: no device at all
+      if (Engine::get().quitting()) return nullptr;    // the program is already on its way out
       return std::make_unique<AudioSystem>();
     });
+
+// The sound libraries report a missing device on standard error themselves
+// (alsa-lib through its error handler, OpenAL Soft through its log); the one
+// line we write says it for them.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void quietSoundLibraries() {
+  setenv("ALSOFT_LOGLEVEL", "0", 0);  // a level chosen by the user stays
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  // The same library OpenAL Soft loads for its ALSA output, kept loaded.
+  if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL))
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&quietAlsa);
+}
 }  // namespace
 
 #if VT_OPENAL
@@ -207,6 +228,7 @@ struct AudioSystem::Impl {
 };
 
 AudioSystem::AudioSystem(Output output) : impl_(std::make_unique<Impl>()) {
+  quietSoundLibraries();
   if (!impl_->open(output)) {
     impl_->close();
     Log::info(output == Output::Loopback ? "No loopback audio output: sound is off"

@@ -8,6 +8,10 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "platform/core/Scene.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Stats.h"
@@ -102,7 +106,9 @@ bool Engine::frame() {
   ++frameIndex_;
   if (options_.frames >= 0 && frameIndex_ >= options_.frames) quit(exitCode_);
 
+#if !defined(__EMSCRIPTEN__)  // the browser paces the frames it asks for
   if (options_.fixedDt <= 0 && Time::targetFrameRate() > 0) pace(start);
+#endif
   return !quitting_;
 }
 
@@ -149,6 +155,33 @@ int Engine::run() {
   }
   return exitCode_;
 }
+
+#if defined(__EMSCRIPTEN__)
+namespace {
+std::function<void(int)>& endedCallback() {
+  static std::function<void(int)> f;
+  return f;
+}
+}  // namespace
+
+void Engine::runThen(std::function<void(int)> ended) {
+  endedCallback() = std::move(ended);
+  // One frame per animation frame the browser asks for; the call returns at once.
+  emscripten_set_main_loop_arg(
+      [](void* self) {
+        auto* e = static_cast<Engine*>(self);
+        if (e->frame()) return;
+        emscripten_cancel_main_loop();
+        if (auto f = std::move(endedCallback())) f(e->exitCode_);
+        EM_ASM({ if (Module["onProgramEnd"]) Module["onProgramEnd"]($0); }, e->exitCode_);
+      },
+      this, 0, 0);
+  // A fixed-step run is unpaced, as on the desktop: the next frame as soon as the page is free.
+  if (options_.fixedDt > 0) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+}
+#else
+void Engine::runThen(std::function<void(int)> ended) { ended(run()); }
+#endif
 
 void Engine::reset() {
   systems_.clear();

@@ -4,6 +4,7 @@
 //   scheduled calls and sequences -> tweens -> removals -> scene load -> render
 // Engine systems (window and input, physics, rendering, audio) plug into it.
 #include <array>
+#include <functional>
 #include <cstddef>
 #include <vector>
 
@@ -35,6 +36,10 @@ class Engine {
   bool frame();
   // Runs frames until quit; returns the exit code.
   int run();
+  // Runs frames until quit, then calls ended with the exit code. On the desktop
+  // that is run() and the call; in the browser the page drives the frames: it
+  // returns at once and ended runs after the last frame.
+  void runThen(std::function<void(int)> ended);
   void quit(int code = 0);
   // Forgets when the last frame started, so the next frame advances the clock by
   // one target frame, not by the time spent away (a window restored from minimised).

@@ -134,7 +134,15 @@ bool tryOpen(const std::string& path, Store& s, std::string& why, Trouble& troub
     return fail("written by a newer version (schema " + std::to_string(version) + ")");
   }
   if (!readOnly) {
+#if defined(__EMSCRIPTEN__)
+    // In the browser the file lives in memory and the page copies it to persistent
+    // storage between frames, never during a commit: the copy is always whole, so the
+    // rollback journal can stay in memory and the file need not be shared.
+    if (path != ":memory:" && !exec(db, "PRAGMA locking_mode=EXCLUSIVE", &err)) return fail(err);
+    if (path != ":memory:" && !exec(db, "PRAGMA journal_mode=MEMORY", &err)) return fail(err);
+#else
     if (path != ":memory:" && !exec(db, "PRAGMA journal_mode=WAL", &err)) return fail(err);
+#endif
     if (!exec(db, "PRAGMA synchronous=NORMAL", &err)) return fail(err);
     // Checkpoints run on a thread of their own, never inside a set on the frame.
     if (!exec(db, "PRAGMA wal_autocheckpoint=0", &err)) return fail(err);
@@ -213,6 +221,9 @@ Checkpointer& checkpointer() {
 
 void startCheckpointer(const std::string& path) {
   if (path == ":memory:") return;
+#if defined(__EMSCRIPTEN__)
+  return;  // no write-ahead log there (see tryOpen)
+#endif
   Checkpointer& c = checkpointer();
   c.stop = false;
   c.thread = std::thread([path, &c] {

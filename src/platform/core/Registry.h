@@ -203,6 +203,9 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
   bool ticks = false;  // overrides Update
+  // Overrides OnCollisionStay2D / OnTriggerStay2D (contacts that go on are
+  // reported only where some component listens for them).
+  bool staysCollision = true, staysTrigger = true;
 
   const FieldInfo* field(std::string_view n) const;
   const MethodInfo* method(std::string_view n) const;
@@ -259,6 +262,8 @@ class Registry {
     ti.create = [] { return std::unique_ptr<Component>(new T()); };
     ti.clone = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };
     ti.ticks = !std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>;
+    ti.staysCollision = !std::is_same_v<decltype(&T::OnCollisionStay2D), decltype(&Component::OnCollisionStay2D)>;
+    ti.staysTrigger = !std::is_same_v<decltype(&T::OnTriggerStay2D), decltype(&Component::OnTriggerStay2D)>;
     TypeBuilder<T> b{&ti};
     T::Reflect(b);
     insert(&ti);

@@ -1,5 +1,6 @@
 #include "platform/host/HostChannel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <iostream>
@@ -23,6 +24,8 @@ HostState& st() {
 }
 
 constexpr size_t kMaxQueued = 1024;
+const std::string kTooLong = "Host command dropped: longer than " + std::to_string(HostChannel::kMaxLine) + " bytes";
+const std::string kBinary = "Host command dropped: it holds bytes that are not printable text";
 
 void push(bool error, std::string text) {
   std::lock_guard<std::mutex> lock(st().mu);
@@ -45,8 +48,8 @@ void HostChannel::readCommands(std::istream& in) {
   std::string line;
   bool tooLong = false, binary = false;
   auto finish = [&] {
-    if (tooLong) push(true, "Host command dropped: longer than " + std::to_string(kMaxLine) + " bytes");
-    else if (binary) push(true, "Host command dropped: it holds bytes that are not printable text");
+    if (tooLong) push(true, kTooLong);
+    else if (binary) push(true, kBinary);
     else if (!line.empty()) push(false, line);
     line.clear();
     tooLong = binary = false;
@@ -70,8 +73,84 @@ void HostChannel::readCommands(std::istream& in) {
   finish();
 }
 
+void HostChannel::postLine(const std::string& text) {
+  if (text.size() > kMaxLine) push(true, kTooLong);
+  else if (std::any_of(text.begin(), text.end(), [](char c) { return c < 0x20 || c > 0x7e; })) push(true, kBinary);
+  else if (!text.empty()) push(false, text);
+}
+
 void HostChannel::startStdinReader() {
+#if defined(__EMSCRIPTEN__)
+  Log::info("Host commands come from the page (vantorel.command), not standard input");
+#else
   std::thread([] { readCommands(std::cin); }).detach();
+#endif
+}
+
+namespace {
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void appendUtf8(std::string& out, unsigned cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+}  // namespace
+
+bool HostChannel::parseCall(const std::string& script, std::string& name, std::string& arg) {
+  const size_t open = script.find("('");
+  if (open == std::string::npos || open == 0 || script.size() < open + 4 || script.compare(script.size() - 2, 2, "')") != 0)
+    return false;
+  name = script.substr(0, open);
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+  }
+  arg.clear();
+  const size_t end = script.size() - 2;
+  for (size_t i = open + 2; i < end; ++i) {
+    const char c = script[i];
+    if (c == '\'') return false;  // an unescaped quote ends the literal early
+    if (c != '\\') {
+      arg += c;
+      continue;
+    }
+    if (++i >= end) return false;
+    switch (script[i]) {
+      case 'n': arg += '\n'; break;
+      case 'r': arg += '\r'; break;
+      case 't': arg += '\t'; break;
+      case 'x':
+      case 'u': {
+        const size_t digits = script[i] == 'x' ? 2 : 4;
+        if (i + digits >= end) return false;
+        unsigned cp = 0;
+        for (size_t k = 1; k <= digits; ++k) {
+          const int h = hexValue(script[i + k]);
+          if (h < 0) return false;
+          cp = cp * 16 + static_cast<unsigned>(h);
+        }
+        appendUtf8(arg, cp);
+        i += digits;
+        break;
+      }
+      default: arg += script[i];  // \\ \' \" and any other escaped character stand for themselves
+    }
+  }
+  return true;
 }
 
 void HostChannel::input() {
@@ -95,6 +174,10 @@ void HostChannel::evaluateScript(const std::string& script) {
     st().scriptSink(script);
     return;
   }
+#if defined(__EMSCRIPTEN__)
+  callPage(script);
+  return;
+#endif
   std::string line = "eval " + script + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);

@@ -26,14 +26,25 @@ class HostChannel : public EngineSystem {
   // is dropped with one error line; so is a line that never ends.
   static void readCommands(std::istream& in);
   static constexpr size_t kMaxLine = 256;
+  // Queues one command line given without its line end (the web page's
+  // vantorel.command), with the checks and limits of a line read by readCommands.
+  static void postLine(const std::string& text);
 
   // Asks the host to evaluate a script text. The desktop host writes it to
   // standard output as one line: "eval <script>". A script with a line break
   // would not fit that line: it is refused with an error line.
   static void evaluateScript(const std::string& script);
   static void setScriptSink(std::function<void(const std::string&)> sink);
+  // Splits a call script NAME('LITERAL') into the function's name and the
+  // literal's text (JavaScript string escapes decoded). False when the script
+  // is not exactly one such call.
+  static bool parseCall(const std::string& script, std::string& name, std::string& arg);
 
   void input() override;  // delivers queued commands
+
+ private:
+  // The browser: the page's function is called with the argument (HostChannel_web.cpp).
+  static void callPage(const std::string& script);
 };
 
 }  // namespace vt

@@ -12,15 +12,19 @@ class Input {
   static bool GetMouseButtonUp(int button = 0) { return button == 0 && up_; }
   static bool GetMouseButton(int button = 0) { return button == 0 && held_; }
   static Vec2 mousePosition() { return pos_; }
-  // Keys of the desktop conventions: pressed during this frame.
-  enum class Key { Escape, F3, M, Count };
+  // Keys of the desktop conventions: pressed / released during this frame.
+  // Space and Enter count as one key, the action key.
+  enum class Key { Escape, F3, M, Action, Count };
   static bool GetKeyDown(Key k) { return keys_[static_cast<int>(k)]; }
+  static bool GetKeyUp(Key k) { return keysUp_[static_cast<int>(k)]; }
   static void keyDown(Key k) { keys_[static_cast<int>(k)] = true; }
+  static void keyUp(Key k) { keysUp_[static_cast<int>(k)] = true; }
 
   // Event sources.
   static void beginFrame() {
     down_ = up_ = consumed_ = false;
     for (bool& k : keys_) k = false;
+    for (bool& k : keysUp_) k = false;
   }
   static void pointerDown(Vec2 p) { pos_ = p; down_ = true; held_ = true; }
   static void pointerUp(Vec2 p) { pos_ = p; up_ = true; held_ = false; }
@@ -35,6 +39,7 @@ class Input {
   static inline bool down_ = false, up_ = false, held_ = false, consumed_ = false;
   static inline Vec2 pos_{};
   static inline bool keys_[static_cast<int>(Key::Count)] = {};
+  static inline bool keysUp_[static_cast<int>(Key::Count)] = {};
 };
 
 }  // namespace vt

@@ -18,6 +18,15 @@ Vec2 toWindow(Vec2 ref) {
   return {ref.x * Screen::width() / float(Screen::kReferenceWidth), ref.y * Screen::height() / float(Screen::kReferenceHeight)};
 }
 bool readNumber(std::istringstream& in, float& v) { return static_cast<bool>(in >> v); }
+// The keys a script can press: Space and Enter are both the action key.
+bool keyNamed(const std::string& name, Input::Key& k) {
+  if (name == "escape") k = Input::Key::Escape;
+  else if (name == "space" || name == "enter") k = Input::Key::Action;
+  else if (name == "f3") k = Input::Key::F3;
+  else if (name == "m") k = Input::Key::M;
+  else return false;
+  return true;
+}
 }  // namespace
 
 int InputScript::addClickHandler(ClickHandler h) {
@@ -77,6 +86,11 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::v
         std::string extra;
         if (in >> extra) return bad("unexpected \"" + extra + "\" after click METHOD ARG");
       }
+    } else if (e.verb == "key") {
+      Input::Key k{};
+      if (!(in >> e.text) || !keyNamed(e.text, k)) return bad("key needs one of escape, space, enter, f3, m");
+      std::string extra;
+      if (in >> extra) return bad("unexpected \"" + extra + "\" after key NAME");
     } else if (e.verb == "command") {
       std::string rest;
       std::getline(in, rest);
@@ -84,7 +98,7 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::v
       if (rest.empty()) return bad("command needs a command name");
       e.text = rest;
     } else {
-      return bad("unknown verb \"" + e.verb + "\" (down, move, up, tap, click, command)");
+      return bad("unknown verb \"" + e.verb + "\" (down, move, up, tap, key, click, command)");
     }
     out.push_back(std::move(e));
   }
@@ -115,6 +129,14 @@ void InputScript::input() {
       ++i;
     }
   }
+  for (size_t i = 0; i < pendingKeyUps_.size();) {
+    if (pendingKeyUps_[i].first <= frame) {
+      Input::keyUp(pendingKeyUps_[i].second);
+      pendingKeyUps_.erase(pendingKeyUps_.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
   while (next_ < events_.size() && events_[next_].frame <= frame) {
     const Event& e = events_[next_++];
     Vec2 p = toWindow(e.at);
@@ -124,6 +146,11 @@ void InputScript::input() {
     else if (e.verb == "tap") {
       Input::pointerDown(p);
       pendingUps_.push_back({frame + 1, p});
+    } else if (e.verb == "key") {
+      Input::Key k{};
+      keyNamed(e.text, k);
+      Input::keyDown(k);
+      pendingKeyUps_.push_back({frame + 1, k});
     } else if (e.verb == "click") {
       bool pressed = false;
       auto handlers = clickHandlers();  // a handler may add or remove handlers

@@ -2,6 +2,7 @@
 // Replays a script of input events and commands, one line per event:
 //   FRAME VERB ARGS      frames counted from 0; lines of one frame in file order
 //   down X Y | move X Y | up X Y | tap X Y     reference-window pixels, origin top left
+//   key NAME             press a key (escape, space, enter, f3, m), released next frame
 //   click METHOD [ARG]   press the first shown button bound to METHOD (and ARG)
 //   command TEXT         deliver a host command (the rest of the line)
 // Blank lines and lines starting with # are ignored.
@@ -12,6 +13,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
+#include "platform/input/Input.h"
 
 namespace vt {
 
@@ -37,13 +39,14 @@ class InputScript : public EngineSystem {
   static void removeClickHandler(int id);
 
   void input() override;
-  bool finished() const { return next_ >= events_.size() && pendingUps_.empty(); }
+  bool finished() const { return next_ >= events_.size() && pendingUps_.empty() && pendingKeyUps_.empty(); }
   long lastFrame() const { return events_.empty() ? -1 : events_.back().frame + 1; }
 
  private:
   std::vector<Event> events_;
   size_t next_ = 0;
   std::vector<std::pair<long, Vec2>> pendingUps_;  // the up halves of taps
+  std::vector<std::pair<long, Input::Key>> pendingKeyUps_;
 };
 
 }  // namespace vt

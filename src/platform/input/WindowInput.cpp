@@ -35,6 +35,8 @@ void waitWhileMinimised() {
   Engine::get().resetClock();
 }
 
+bool isActionKey(SDL_Keycode k) { return k == SDLK_SPACE || k == SDLK_RETURN || k == SDLK_KP_ENTER; }
+
 }  // namespace
 
 void pumpWindowEvents() {
@@ -43,8 +45,10 @@ void pumpWindowEvents() {
   if (gfx::window()) SDL_GetWindowSize(gfx::window(), &ww, &wh);
   gfx::outputSize(dw, dh);
   if (dw > 0 && dh > 0) Screen::setSize(dw, dh);
-  // Window coordinates to drawable pixels (they differ on high-DPI screens).
+  // Window coordinates to drawable pixels (they differ on high-DPI screens),
+  // then to the play area's pixels.
   float sx = ww > 0 ? float(dw) / ww : 1, sy = wh > 0 ? float(dh) / wh : 1;
+  auto at = [&](int x, int y) { return Vec2{x * sx - Screen::areaX(), y * sy - Screen::areaY()}; };
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
@@ -55,6 +59,10 @@ void pumpWindowEvents() {
         if (ev.key.keysym.sym == SDLK_F3) Input::keyDown(Input::Key::F3);
         if (ev.key.keysym.sym == SDLK_ESCAPE) Input::keyDown(Input::Key::Escape);
         if (ev.key.keysym.sym == SDLK_m) Input::keyDown(Input::Key::M);
+        if (isActionKey(ev.key.keysym.sym)) Input::keyDown(Input::Key::Action);
+        break;
+      case SDL_KEYUP:
+        if (isActionKey(ev.key.keysym.sym)) Input::keyUp(Input::Key::Action);
         break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -63,12 +71,12 @@ void pumpWindowEvents() {
         }
         break;
       case SDL_MOUSEBUTTONDOWN:
-        if (ev.button.button == SDL_BUTTON_LEFT) Input::pointerDown({ev.button.x * sx, ev.button.y * sy});
+        if (ev.button.button == SDL_BUTTON_LEFT) Input::pointerDown(at(ev.button.x, ev.button.y));
         break;
       case SDL_MOUSEBUTTONUP:
-        if (ev.button.button == SDL_BUTTON_LEFT) Input::pointerUp({ev.button.x * sx, ev.button.y * sy});
+        if (ev.button.button == SDL_BUTTON_LEFT) Input::pointerUp(at(ev.button.x, ev.button.y));
         break;
-      case SDL_MOUSEMOTION: Input::pointerMove({ev.motion.x * sx, ev.motion.y * sy}); break;
+      case SDL_MOUSEMOTION: Input::pointerMove(at(ev.motion.x, ev.motion.y)); break;
       default: break;  // finger events arrive again as mouse events: handled once, above
     }
   }

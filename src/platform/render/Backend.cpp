@@ -2,15 +2,22 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
+#if defined(__EMSCRIPTEN__)
+#include "platform/core/App.h"
+#else
 #include <fontconfig/fontconfig.h>
-#include <librsvg/rsvg.h>
+#endif
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <future>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace vt::gfx {
@@ -104,6 +111,10 @@ struct State {
   int outW = 0, outH = 0;  // the window's pixels, read with the frame's first quad
   std::vector<SDL_Rect> clips;
   int clip = -1;
+  // The play area that later quads are placed in and clipped to (setFrame).
+  bool framed = false;
+  SDL_Rect frame{0, 0, 0, 0};
+  int frameClip = -1;  // its index in clips this frame, -1: not added yet
   bool clearAsked = false;
   SDL_Color clearColor{0, 0, 0, 255};
   // Freed while quads of this frame may still use them.
@@ -135,6 +146,23 @@ struct State {
   std::vector<SDL_Vertex> verts;
   std::vector<int> indices;
   FrameCounters counters, last;
+  uint64_t presented = 0;
+  // Frames recorded for benchmarks: every quad asked for, with its clip, and the clear.
+  struct RecordedQuad {
+    SDL_Texture* tex;
+    SDL_Vertex v[4];
+    SDL_Rect clip;  // w 0: none
+  };
+  struct RecordedFrame {
+    bool clear = false;
+    SDL_Color color{0, 0, 0, 255};
+    std::vector<RecordedQuad> quads;
+  };
+  bool recording = false;
+  std::vector<RecordedFrame> recorded{1};
+  std::vector<SDL_Texture*> keptForRecorded;  // freed while recording: destroyed when the recording is dropped
+  bool readBack = false;  // the frame is being read back: it is drawn even when unchanged
+  bool unshown = false;   // the frame is the one on the window: present() leaves it there
 };
 State& st() {
   static State s;
@@ -197,14 +225,32 @@ Texture::~Texture() {
     if (s.pending.empty()) giveBack(s.shared[static_cast<size_t>(sharedPage)], sharedShelf, sharedX, sharedW);
     else s.freeLater.push_back({sharedPage, sharedShelf, sharedX, sharedW});
   } else if (owned && tex) {
-    if (s.pending.empty()) SDL_DestroyTexture(tex);
+    if (s.recording || !s.keptForRecorded.empty()) s.keptForRecorded.push_back(tex);
+    else if (s.pending.empty()) SDL_DestroyTexture(tex);
     else s.destroyLater.push_back(tex);
   }
 }
 
+// A window shown again after being covered holds nothing worth keeping: the
+// next frame is drawn whole and shown, even when it is the same as the last.
+int onWindowEvent(void*, SDL_Event* ev) {
+  if (ev->type == SDL_WINDOWEVENT && (ev->window.event == SDL_WINDOWEVENT_EXPOSED || ev->window.event == SDL_WINDOWEVENT_SHOWN ||
+                                      ev->window.event == SDL_WINDOWEVENT_RESTORED))
+    st().prevValid = false;
+  return 1;
+}
+
+// Mesa's software rasteriser wakes one worker per core for every frame; for a
+// window of this size four do the work about as fast with far less waking,
+// and leave the other cores to the rest of the machine (the user's own
+// LP_NUM_THREADS is kept; other drivers do not read it).
+constexpr unsigned kSoftwareRasterThreads = 4;
+
 bool open(const WindowOptions& o, std::string& error) {
   State& s = st();
   if (s.renderer) return true;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  setenv("LP_NUM_THREADS", std::to_string(std::min(cores, kSoftwareRasterThreads)).c_str(), 0);
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -232,9 +278,14 @@ bool open(const WindowOptions& o, std::string& error) {
     return false;
   }
   lookUpFontsSoon();
+  SDL_AddEventWatch(onWindowEvent, nullptr);
   s.hidden = o.hidden;
   s.prevValid = false;
+#if defined(__EMSCRIPTEN__)
+  s.retains = Retains::No;  // a page's canvas is handed over whole each frame (and a read-back stalls it)
+#else
   s.retains = Retains::Unknown;
+#endif
   s.framesBeforeProbe = 0;
   s.premultiplied = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                                SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
@@ -255,10 +306,12 @@ void closeFonts();
 
 void close() {
   closeFonts();
+  SDL_DelEventWatch(onWindowEvent, nullptr);
   State& s = st();
   s.pending.clear();
   s.clips.clear();
   s.clip = -1;
+  s.frameClip = -1;
   s.clearAsked = false;
   s.white.reset();
   if (s.renderer) {
@@ -512,6 +565,18 @@ void quad(const Texture* t, const Vec2 p[4], const Vec2 uv[4], Color c) {
   q.tex = t->tex;
   q.serial = t->serial;
   q.clip = s.clip;
+  Vec2 moved[4];
+  if (s.framed) {
+    for (int i = 0; i < 4; ++i) moved[i] = {p[i].x + s.frame.x, p[i].y + s.frame.y};
+    p = moved;
+    if (q.clip < 0) {
+      if (s.frameClip < 0) {
+        s.clips.push_back(s.frame);
+        s.frameClip = static_cast<int>(s.clips.size()) - 1;
+      }
+      q.clip = s.frameClip;
+    }
+  }
   const float du = t->u1 - t->u0, dv = t->v1 - t->v0;
   Box b{p[0].x, p[0].y, p[0].x, p[0].y};
   float area2 = 0;
@@ -543,11 +608,34 @@ void quad(const Texture* t, const Vec2 p[4], const Vec2 uv[4], Color c) {
 
 void setClip(int x, int y, int w, int h) {
   State& s = st();
-  s.clips.push_back(SDL_Rect{x, y, std::max(0, w), std::max(0, h)});
+  SDL_Rect r{x, y, std::max(0, w), std::max(0, h)};
+  if (s.framed) {
+    r.x += s.frame.x;
+    r.y += s.frame.y;
+    const int x0 = std::max(r.x, s.frame.x), y0 = std::max(r.y, s.frame.y);
+    const int x1 = std::min(r.x + r.w, s.frame.x + s.frame.w), y1 = std::min(r.y + r.h, s.frame.y + s.frame.h);
+    r = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  }
+  s.clips.push_back(r);
   s.clip = static_cast<int>(s.clips.size()) - 1;
 }
 
 void clearClip() { st().clip = -1; }
+
+void setFrame(int x, int y, int w, int h) {
+  State& s = st();
+  s.framed = true;
+  s.frame = {x, y, std::max(0, w), std::max(0, h)};
+  s.frameClip = -1;
+  s.clip = -1;
+}
+
+void clearFrame() {
+  State& s = st();
+  s.framed = false;
+  s.frameClip = -1;
+  s.clip = -1;
+}
 
 namespace {
 
@@ -773,11 +861,31 @@ bool findDamage(std::vector<SDL_Rect>& out) {
   return true;
 }
 
+// What was freed during the frame can go now that its quads are queued.
+void releaseFreed(State& s) {
+  if (s.destroyLater.empty() && s.freeLater.empty()) return;
+  SDL_RenderFlush(s.renderer);
+  for (SDL_Texture* t : s.destroyLater) SDL_DestroyTexture(t);
+  s.destroyLater.clear();
+  for (const State::Room& r : s.freeLater)
+    if (r.page < static_cast<int>(s.shared.size())) giveBack(s.shared[static_cast<size_t>(r.page)], r.shelf, r.x, r.w);
+  s.freeLater.clear();
+}
+
 void submit() {
   State& s = st();
   FrameCounters& fc = s.counters;
   if (!s.renderer) return;
   const size_t n = s.pending.size();
+  if (s.recording) {
+    State::RecordedFrame& f = s.recorded.back();
+    if (s.clearAsked) f.clear = true, f.color = s.clearColor;
+    for (const Pending& q : s.pending) {
+      State::RecordedQuad r{q.tex, {q.v[0], q.v[1], q.v[2], q.v[3]}, {0, 0, 0, 0}};
+      if (q.clip >= 0) r.clip = s.clips[static_cast<size_t>(q.clip)];
+      f.quads.push_back(r);
+    }
+  }
   if (n > 0 || s.clearAsked) {
     if (n == 0) outputSize(s.outW, s.outH);
     fc.quads += static_cast<int>(n);
@@ -802,6 +910,26 @@ void submit() {
       q.hash = quadHash(s, q);
       s.visible.push_back(static_cast<uint32_t>(i));
     }
+    const uint32_t clearKey = clearIt ? (uint32_t(s.clearColor.r) << 16 | uint32_t(s.clearColor.g) << 8 | s.clearColor.b) | (1u << 24) : 0;
+    // A frame the same as the one on the window is neither drawn nor shown
+    // (unless it is read back: a window that does not keep its pixels holds
+    // nothing worth reading then).
+    if (!s.plain && !s.whole && !s.readBack && s.prevValid && s.retains != Retains::Probing && s.prevW == s.outW &&
+        s.prevH == s.outH && s.prevClear == clearKey && s.prev.size() == s.visible.size()) {
+      bool same = true;
+      for (size_t k = 0; k < s.visible.size() && same; ++k) same = s.pending[s.visible[k]].hash == s.prev[k].hash;
+      if (same) {
+        fc.unchanged = 1;
+        s.unshown = true;
+        s.clearAsked = false;
+        s.pending.clear();
+        s.clips.clear();
+        s.clip = -1;
+        releaseFreed(s);
+        return;
+      }
+    }
+    s.unshown = false;
     // Whether the window still holds the last frame as it was drawn, checked
     // once: a frame's pixels before it was shown against the next one's.
     if (s.retains == Retains::Probing) {
@@ -809,7 +937,6 @@ void submit() {
       const uint64_t f = frameFingerprint(s, varied);
       s.retains = f == s.probe ? Retains::Yes : Retains::No;
     }
-    const uint32_t clearKey = clearIt ? (uint32_t(s.clearColor.r) << 16 | uint32_t(s.clearColor.g) << 8 | s.clearColor.b) | (1u << 24) : 0;
     bool partial = !s.plain && !s.whole && s.retains == Retains::Yes && s.prevValid && s.prevW == s.outW && s.prevH == s.outH &&
                    s.prevClear == clearKey;
     if (partial) partial = findDamage(s.damage);
@@ -852,15 +979,7 @@ void submit() {
   s.pending.clear();
   s.clips.clear();
   s.clip = -1;
-  // What was freed during the frame can go now that its quads are queued.
-  if (!s.destroyLater.empty() || !s.freeLater.empty()) {
-    SDL_RenderFlush(s.renderer);
-    for (SDL_Texture* t : s.destroyLater) SDL_DestroyTexture(t);
-    s.destroyLater.clear();
-    for (const State::Room& r : s.freeLater)
-      if (r.page < static_cast<int>(s.shared.size())) giveBack(s.shared[static_cast<size_t>(r.page)], r.shelf, r.x, r.w);
-    s.freeLater.clear();
-  }
+  releaseFreed(s);
 }
 
 // The frame is complete: its counters become the last frame's.
@@ -877,19 +996,91 @@ void flush() { submit(); }
 bool readPixels(int& w, int& h, std::vector<uint8_t>& rgba) {
   State& s = st();
   if (!s.renderer) return false;
+  s.readBack = true;
   submit();
+  s.readBack = false;
   outputSize(w, h);
   rgba.resize(static_cast<size_t>(w) * h * 4);
   return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), w * 4) == 0;
+}
+
+uint64_t presentedFrames() { return st().presented; }
+
+void recordFrames(bool on) {
+  State& s = st();
+  s.recording = on;
+  if (!s.recorded.back().quads.empty() || s.recorded.back().clear) s.recorded.emplace_back();
+}
+
+size_t recordedFrameCount() { return st().recorded.size() - 1; }
+
+void dropRecordedFrames() {
+  State& s = st();
+  s.recorded.assign(1, {});
+  if (s.recording || !s.renderer) return;
+  SDL_RenderFlush(s.renderer);
+  for (SDL_Texture* t : s.keptForRecorded) SDL_DestroyTexture(t);
+  s.keptForRecorded.clear();
+}
+
+void drawRecordedFrame(size_t i) {
+  State& s = st();
+  if (!s.renderer || i + 1 >= s.recorded.size()) return;
+  const State::RecordedFrame& f = s.recorded[i];
+  SDL_RenderSetClipRect(s.renderer, nullptr);
+  if (f.clear) {
+    SDL_SetRenderDrawColor(s.renderer, f.color.r, f.color.g, f.color.b, 255);
+    SDL_RenderClear(s.renderer);
+  }
+  // Every quad in order, blended and filtered; quads in a row of one texture and clip in one call.
+  static std::vector<SDL_Vertex> verts;
+  static std::vector<int> idx;
+  for (size_t a = 0; a < f.quads.size();) {
+    size_t b = a;
+    verts.clear();
+    idx.clear();
+    const State::RecordedQuad& q = f.quads[a];
+    for (; b < f.quads.size() && f.quads[b].tex == q.tex && std::memcmp(&f.quads[b].clip, &q.clip, sizeof q.clip) == 0; ++b) {
+      const int base = static_cast<int>(verts.size());
+      verts.insert(verts.end(), f.quads[b].v, f.quads[b].v + 4);
+      for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+    }
+    SDL_BlendMode blend{};
+    SDL_ScaleMode scale{};
+    SDL_GetTextureBlendMode(q.tex, &blend);
+    SDL_GetTextureScaleMode(q.tex, &scale);
+    if (blend != s.premultiplied || scale != SDL_ScaleModeLinear) {
+      SDL_RenderFlush(s.renderer);
+      SDL_SetTextureBlendMode(q.tex, s.premultiplied);
+      SDL_SetTextureScaleMode(q.tex, SDL_ScaleModeLinear);
+    }
+    SDL_RenderSetClipRect(s.renderer, q.clip.w > 0 ? &q.clip : nullptr);
+    SDL_RenderGeometry(s.renderer, q.tex, verts.data(), static_cast<int>(verts.size()), idx.data(), static_cast<int>(idx.size()));
+    a = b;
+  }
+  SDL_RenderSetClipRect(s.renderer, nullptr);
+  SDL_RenderPresent(s.renderer);
+  // The next frame of ours is drawn whole: the window holds a recorded frame now.
+  s.prevValid = false;
+  finish();
 }
 
 void present() {
   State& s = st();
   if (!s.renderer) return;
   submit();
+  if (s.recording) s.recorded.emplace_back();
+  ++s.presented;
+  if (s.unshown) {  // the window shows this frame already
+    s.unshown = false;
+    endFrame();
+    return;
+  }
+  const auto t0 = std::chrono::steady_clock::now();
   SDL_RenderPresent(s.renderer);
-  endFrame();
   if (s.hidden) finish();
+  s.counters.driverMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  endFrame();
 }
 
 void finish() {
@@ -900,63 +1091,6 @@ void finish() {
   using Fn = void (*)();
   static Fn glFinishFn = reinterpret_cast<Fn>(SDL_GL_GetProcAddress("glFinish"));
   if (glFinishFn) glFinishFn();
-}
-
-// ------------------------------------------------------------------ SVG
-
-struct SvgDoc {
-  RsvgHandle* handle = nullptr;
-  double width = 0, height = 0;
-  ~SvgDoc() {
-    if (handle) g_object_unref(handle);
-  }
-};
-
-std::shared_ptr<SvgDoc> loadSvg(const std::string& file, double& width, double& height, std::string& error) {
-  GError* err = nullptr;
-  RsvgHandle* h = rsvg_handle_new_from_file(file.c_str(), &err);
-  if (!h) {
-    error = err ? err->message : "cannot be read";
-    if (err) g_error_free(err);
-    return nullptr;
-  }
-  auto doc = std::make_shared<SvgDoc>();
-  doc->handle = h;
-  gdouble w = 0, hh = 0;
-  if (!rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hh)) {
-    gboolean hasW, hasH, hasVb;
-    RsvgLength lw, lh;
-    RsvgRectangle vb;
-    rsvg_handle_get_intrinsic_dimensions(h, &hasW, &lw, &hasH, &lh, &hasVb, &vb);
-    if (hasVb) {
-      w = vb.width;
-      hh = vb.height;
-    }
-  }
-  if (!(w > 0) || !(hh > 0)) {
-    error = "has no size (give the svg element a width and height or a viewBox)";
-    return nullptr;
-  }
-  doc->width = width = w;
-  doc->height = height = hh;
-  return doc;
-}
-
-std::vector<uint32_t> rasterize(const SvgDoc& doc, int w, int h) {
-  std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0);
-  cairo_surface_t* surf =
-      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(px.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
-  cairo_t* cr = cairo_create(surf);
-  // Stretch the document to exactly w x h (callers keep the aspect when they want it).
-  cairo_scale(cr, w / doc.width, h / doc.height);
-  RsvgRectangle unit{0, 0, doc.width, doc.height};
-  GError* err = nullptr;
-  rsvg_handle_render_document(doc.handle, cr, &unit, &err);
-  if (err) g_error_free(err);
-  cairo_destroy(cr);
-  cairo_surface_flush(surf);
-  cairo_surface_destroy(surf);
-  return px;
 }
 
 // ------------------------------------------------------------------ text
@@ -973,6 +1107,12 @@ Fonts& fonts() {
   return f;
 }
 
+#if defined(__EMSCRIPTEN__)
+// The browser's copies of the fonts travel with the assets.
+std::array<std::string, 2> findFonts() {
+  return {Assets::path("fonts/DejaVuSans.ttf"), Assets::path("fonts/DejaVuSans-Bold.ttf")};
+}
+#else
 // The files of DejaVu Sans and DejaVu Sans Bold (empty when not found), looked
 // up with one fontconfig set-up (loading it is the slow part).
 std::array<std::string, 2> findFonts() {
@@ -999,6 +1139,7 @@ std::array<std::string, 2> findFonts() {
   FcConfigDestroy(cfg);
   return out;
 }
+#endif
 
 }  // namespace
 
@@ -1043,7 +1184,12 @@ TTF_Font* font(int size, bool bold) {
 }  // namespace
 
 void lookUpFontsSoon() {
+#if defined(__EMSCRIPTEN__)
+  // Known paths, nothing to look up (and no thread to look with).
+  if (!fontFiles().valid()) fontFiles() = std::async(std::launch::deferred, findFonts).share();
+#else
   if (!fontFiles().valid()) fontFiles() = std::async(std::launch::async, findFonts).share();
+#endif
 }
 
 std::string fontFile(bool bold) {

@@ -59,6 +59,8 @@ void close();
 bool isOpen();
 // Raised each time the renderer closes; textures of an older one are dead.
 uint64_t generation();
+// Frames shown so far by present().
+uint64_t presentedFrames();
 SDL_Window* window();
 SDL_Renderer* renderer();
 // The drawable size in pixels (differs from the window size on high-DPI screens).
@@ -82,6 +84,11 @@ void quad(const Texture* t, const Vec2 p[4], const Vec2 uv[4], Color color);
 // Clipping of later quads to a window-pixel rectangle; none when w <= 0.
 void setClip(int x, int y, int w, int h);
 void clearClip();
+// Places later quads and clips in a rectangle of the window (the play area):
+// their coordinates count from its top left and nothing is drawn outside it.
+void setFrame(int x, int y, int w, int h);
+// Back to the whole window.
+void clearFrame();
 void flush();
 // Reads the current frame as RGBA bytes (before present).
 bool readPixels(int& w, int& h, std::vector<uint8_t>& rgba);
@@ -99,8 +106,10 @@ struct FrameCounters {
   int batches = 0;      // draw calls
   int cleared = 0;      // 1 when the window was cleared
   int partial = 0;      // 1 when only what changed since the last frame was drawn
+  int unchanged = 0;    // 1 when the frame was the one on the window (neither drawn nor shown)
   double drawnPx = 0;   // pixels of the window drawn again
   double blendedPx = 0, opaquePx = 0;  // pixels drawn with and without blending
+  double driverMs = 0;  // spent showing the frame and waiting for the rasteriser (the GL driver's time)
 };
 FrameCounters lastFrameCounters();
 // Shared pages made so far (tests of reuse).
@@ -111,11 +120,20 @@ void setPlainDrawing(bool on);
 bool plainDrawing();
 // Draws every frame whole even where the window keeps its pixels (benchmarks).
 void setWholeFrames(bool on);
+// Benchmarks: records every quad of the frames presented while on (textures
+// freed meanwhile are kept until the recording is dropped), and draws a
+// recorded frame again with SDL alone: the clear, then every quad in order,
+// blended and filtered, shown and waited for.
+void recordFrames(bool on);
+size_t recordedFrameCount();
+void drawRecordedFrame(size_t i);
+void dropRecordedFrames();
 
 // SVG documents rasterised by librsvg.
 struct SvgDoc;
 std::shared_ptr<SvgDoc> loadSvg(const std::string& file, double& width, double& height, std::string& error);
-// Premultiplied ARGB pixels of the whole document scaled to w x h.
+// Premultiplied ARGB pixels of the whole document scaled to w x h. Any thread
+// may call it (one document is rasterised by one thread at a time).
 std::vector<uint32_t> rasterize(const SvgDoc& doc, int w, int h);
 
 // Text through SDL_ttf with DejaVu Sans found by fontconfig.

@@ -15,10 +15,17 @@ std::vector<Camera*>& cameras() {
 }
 }  // namespace
 
-VT_REGISTER(Camera) { t.field("orthographicSize", &Camera::orthographicSize).field("backgroundColor", &Camera::backgroundColor); }
+VT_REGISTER(Camera) {
+  t.field("orthographicSize", &Camera::orthographicSize)
+      .field("backgroundColor", &Camera::backgroundColor)
+      .field("sideFill", &Camera::sideFill)
+      .field("sideTint", &Camera::sideTint);
+}
 
 Camera::Camera() { cameras().push_back(this); }
-Camera::Camera(const Camera& o) : Component(o), orthographicSize(o.orthographicSize), backgroundColor(o.backgroundColor) {
+Camera::Camera(const Camera& o)
+    : Component(o), orthographicSize(o.orthographicSize), backgroundColor(o.backgroundColor), sideFill(o.sideFill),
+      sideTint(o.sideTint) {
   cameras().push_back(this);
 }
 Camera::~Camera() { std::erase(cameras(), this); }

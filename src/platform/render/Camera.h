@@ -1,9 +1,16 @@
 #pragma once
 // An orthographic camera. The shown camera whose entity is named "Main Camera"
 // or tagged "MainCamera" is the main one; the renderer draws the world through it.
-// Screen points are window pixels with the origin at the top left, as
-// Input::mousePosition() gives them.
+// Screen points are play-area pixels with the origin at its top left, as
+// Input::mousePosition() gives them (see Screen).
+//
+// When the window is wider than the play area, the main camera's sideFill (an
+// entity with a SpriteRenderer or a UI Image: the screen's backdrop) fills the
+// sides: its picture, as drawn in the play area, repeated outwards and mirrored
+// at each seam so that it runs on without an edge, tinted by sideTint. Without
+// one the sides show backgroundColor.
 #include "platform/core/Component.h"
+#include "platform/core/Entity.h"
 #include "platform/core/Math.h"
 
 namespace vt {
@@ -12,6 +19,8 @@ class Camera : public Component {
   VT_COMPONENT(Camera)
   float orthographicSize = 5;  // half the visible height in world units
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+  EntityRef sideFill;
+  Color sideTint{0.62f, 0.62f, 0.66f, 1};
 
   Camera();
   Camera(const Camera& o);

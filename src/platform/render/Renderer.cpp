@@ -1,6 +1,8 @@
 #include "platform/render/Renderer.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <cairo.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "platform/render/Backend.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/UiRender.h"
 
 namespace vt {
@@ -133,6 +136,8 @@ void Renderer::drawWorld(float alpha) {
     v.ppu = v.h / 10.0f;
   }
   gfx::clear(cam ? cam->backgroundColor : Color{0.1f, 0.1f, 0.12f, 1});
+  // The world and the UI are drawn in the play area.
+  if (Screen::letterboxed()) gfx::setFrame(Screen::areaX(), Screen::areaY(), Screen::width(), Screen::height());
 
   static std::vector<WorldItem> items;
   items.clear();
@@ -193,10 +198,63 @@ void Renderer::drawWorld(float alpha) {
   for (const WorldItem& it : items) gfx::quad(it.tex, it.p, it.uv, it.color);
 }
 
+void Renderer::drawSides() {
+  const int ax = Screen::areaX(), aw = Screen::width(), ww = Screen::windowWidth(), wh = Screen::windowHeight();
+  Camera* cam = Camera::main();
+  Entity* fill = cam ? cam->sideFill.get() : nullptr;
+  if (!fill || !fill->activeInHierarchy()) return;  // the clear colour shows
+  // The backdrop's picture and where it was drawn in the play area.
+  const gfx::Texture* tex = nullptr;
+  Color color{1, 1, 1, 1};
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool flip = false;
+  if (auto* sr = fill->GetComponent<SpriteRenderer>(); sr && sr->isActiveAndEnabled() && sr->sprite.valid()) {
+    const Bounds b = sr->bounds();
+    const Vec3 lo = cam->WorldToScreenPoint(b.min()), hi = cam->WorldToScreenPoint(b.max());
+    x0 = std::min(lo.x, hi.x), x1 = std::max(lo.x, hi.x), y0 = std::min(lo.y, hi.y), y1 = std::max(lo.y, hi.y);
+    tex = sr->sprite.texture(x1 - x0, y1 - y0);
+    color = sr->color;
+    flip = sr->flipX;
+  } else if (const Image* img = UiRender::drawnImage(fill, x0, y0, x1, y1)) {
+    tex = img->sprite.valid() ? img->sprite.texture(x1 - x0, y1 - y0) : gfx::white();
+    color = img->color;
+  }
+  const float w = x1 - x0;
+  if (!tex || w < 1 || y1 - y0 < 1) return;
+  const Color tint = cam->sideTint;
+  color = {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a};
+  x0 += ax, x1 += ax;
+  // Copies outwards from the drawn one, every other one mirrored, each side clipped to itself.
+  for (int side : {-1, 1}) {
+    const int cx0 = side < 0 ? 0 : ax + aw, cx1 = side < 0 ? ax : ww;
+    if (cx1 <= cx0) continue;
+    gfx::setClip(cx0, 0, cx1 - cx0, wh);
+    for (int k = 1; k < 64; ++k) {
+      const float t0 = x0 + side * k * w, t1 = t0 + w;
+      if (t1 <= cx0 || t0 >= cx1) {
+        if (side < 0 ? t1 <= cx0 : t0 >= cx1) break;
+        continue;
+      }
+      const bool mirrored = (k % 2 == 1) != flip;
+      const float u0 = mirrored ? 1.0f : 0.0f, u1 = 1.0f - u0;
+      const Vec2 p[4] = {{t0, y0}, {t1, y0}, {t1, y1}, {t0, y1}};
+      const Vec2 uv[4] = {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}};
+      gfx::quad(tex, p, uv, color);
+    }
+  }
+  gfx::clearClip();
+}
+
 void Renderer::drawFrame(float alpha) {
   if (!gfx::isOpen()) return;
+  const bool boxed = Screen::letterboxed();
+  gfx::clearFrame();
   drawWorld(alpha);
   UiRender::draw();
+  if (boxed) {
+    gfx::clearFrame();
+    drawSides();
+  }
   const long frame = Engine::get().frameIndex();
   bool shot = std::any_of(screenshots_.begin(), screenshots_.end(), [&](const auto& s) { return s.first == frame; });
   if (capture_ || shot) {
@@ -228,6 +286,10 @@ bool Renderer::writePng(const std::string& file, const FramePixels& px, std::str
     error = "no frame was drawn";
     return false;
   }
+#if defined(__EMSCRIPTEN__)
+  error = "the browser's page takes the pictures (no PNG writer here)";
+  return false;
+#else
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, px.width, px.height);
   unsigned char* data = cairo_image_surface_get_data(s);
   int stride = cairo_image_surface_get_stride(s);
@@ -244,6 +306,7 @@ bool Renderer::writePng(const std::string& file, const FramePixels& px, std::str
     return false;
   }
   return true;
+#endif
 }
 
 }  // namespace vt

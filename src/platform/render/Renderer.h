@@ -53,6 +53,8 @@ class Renderer : public EngineSystem {
  private:
   Renderer() = default;
   void drawWorld(float alpha);
+  // Fills the window's sides around the play area with the screen's backdrop.
+  void drawSides();
   bool capture_ = false;
   FramePixels last_;
   std::vector<std::pair<long, std::string>> screenshots_;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
+#include <system_error>
 #include <tuple>
 
 #include "platform/core/App.h"
@@ -28,11 +31,21 @@ struct SpriteAsset {
     gfx::TexturePtr tex;
     uint64_t lastUse = 0;
     long frame = -1;  // the engine frame that last asked for it
+    long made = -1;   // the engine frame it was made in
   };
+  using Key = std::tuple<int, int, bool>;
   // Keys: size buckets, or (with exact) whole pixel sizes.
-  mutable std::map<std::tuple<int, int, bool>, Cached> textures;
+  mutable std::map<Key, Cached> textures;
   // The last size asked for in whole pixels and how many times in a row.
   mutable int lastW = 0, lastH = 0, repeats = 0;
+  // A rasterisation running on another thread while a texture of a nearby size stands in.
+  struct Job {
+    Key key;
+    int w = 0, h = 0;
+    uint64_t due = 0;  // the presented frame from which its pixels are taken
+    std::future<std::vector<uint32_t>> px;
+  };
+  mutable std::optional<Job> job;
 };
 
 namespace {
@@ -57,6 +70,14 @@ constexpr int kMaxTextureSide = 4096;
 // filtering (and is sharper). Pictures changing size keep to the buckets.
 constexpr float kExactFromPx = 128;
 constexpr int kExactAfterRepeats = 2;
+// A picture whose drawn size changes from frame to frame (a tween, a growing
+// particle) is not rasterised on the frame's thread: a texture made in an
+// earlier frame, at most this factor away in each direction, is drawn scaled
+// while the new size is rasterised on another thread. The new texture is taken
+// this many presented frames later (waiting for it then if need be), so what
+// is drawn at each frame does not depend on the machine's speed.
+constexpr float kStandInFactor = 2.0f;
+constexpr uint64_t kJobFrames = 8;
 
 // Reads data-pivot / data-border from the root svg element.
 void readMetadata(const std::string& file, SpriteAsset& a) {
@@ -188,6 +209,39 @@ std::vector<std::vector<Vec2>> Sprite::outline() const {
   return out;
 }
 
+namespace {
+
+// Keeps a new texture, making room first: textures handed out during this
+// frame are still to be drawn, so only older ones may go (when every one is in
+// use, the cache grows past its size for this frame).
+const gfx::Texture* keepTexture(SpriteAsset& a, const SpriteAsset::Key& key, gfx::TexturePtr tex, long frame, long made) {
+  if (!tex) return nullptr;
+  if (a.textures.size() >= kMaxTexturesPerSprite && !a.textures.count(key)) {
+    auto oldest = a.textures.end();
+    for (auto it = a.textures.begin(); it != a.textures.end(); ++it)
+      if (it->second.frame != frame && (oldest == a.textures.end() || it->second.lastUse < oldest->second.lastUse))
+        oldest = it;
+    if (oldest != a.textures.end()) a.textures.erase(oldest);
+  }
+  auto& slot = a.textures[key];
+  slot.tex = std::move(tex);
+  slot.lastUse = useClock();
+  slot.frame = frame;
+  slot.made = made;
+  return slot.tex.get();
+}
+
+// The pixels of a finished rasterisation become a texture once it is due.
+void takeJob(SpriteAsset& a, long frame) {
+  if (!a.job || gfx::presentedFrames() < a.job->due) return;
+  SpriteAsset::Job j = std::move(*a.job);
+  a.job.reset();
+  std::vector<uint32_t> px = j.px.get();
+  keepTexture(a, j.key, gfx::createAtlasTexture(j.w, j.h, px.data()), frame, frame - 1);  // may stand in at once
+}
+
+}  // namespace
+
 const gfx::Texture* Sprite::texture(float w, float h) const {
   if (!asset_ || !gfx::isOpen()) return nullptr;
   SpriteAsset& a = *asset_;
@@ -203,30 +257,47 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
   auto key = exact ? std::make_tuple(pw, ph, true) : std::make_tuple(bucketOf(w), bucketOf(h), false);
   ++useClock();
   const long frame = Engine::get().frameIndex();
-  if (auto it = a.textures.find(key); it != a.textures.end() && it->second.tex &&
-                                      it->second.tex->generation == gfx::generation()) {
+  takeJob(a, frame);
+  auto live = [](const SpriteAsset::Cached& c) { return c.tex && c.tex->generation == gfx::generation(); };
+  // The key asked for, or a texture of exactly the drawn size made before.
+  auto it = a.textures.find(key);
+  if (it == a.textures.end() || !live(it->second)) it = a.textures.find(std::make_tuple(pw, ph, true));
+  if (it != a.textures.end() && live(it->second)) {
     it->second.lastUse = useClock();
     it->second.frame = frame;
     return it->second.tex.get();
   }
-  if (a.textures.size() >= kMaxTexturesPerSprite) {
-    // Textures handed out during this frame are still to be drawn: only older ones may go
-    // (when every one is in use, the cache grows past its size for this frame).
-    auto oldest = a.textures.end();
-    for (auto it = a.textures.begin(); it != a.textures.end(); ++it)
-      if (it->second.frame != frame && (oldest == a.textures.end() || it->second.lastUse < oldest->second.lastUse))
-        oldest = it;
-    if (oldest != a.textures.end()) a.textures.erase(oldest);
-  }
   int tw = exact ? pw : bucketSize(std::get<0>(key)), th = exact ? ph : bucketSize(std::get<1>(key));
+  // The nearest texture made in an earlier frame stands in while this size is
+  // rasterised elsewhere (one rasterisation at a time per picture).
+  auto standIn = a.textures.end();
+  float bestFar = 0;
+  const float ww = std::max(w, 1.0f), hh = std::max(h, 1.0f);
+  for (auto it = a.textures.begin(); it != a.textures.end(); ++it) {
+    if (!live(it->second) || it->second.made >= frame) continue;
+    const float fx = it->second.tex->w / ww, fy = it->second.tex->h / hh;
+    if (fx > kStandInFactor || fy > kStandInFactor || fx * kStandInFactor < 1 || fy * kStandInFactor < 1) continue;
+    const float far = std::fabs(std::log(fx)) + std::fabs(std::log(fy));
+    if (standIn == a.textures.end() || far < bestFar) standIn = it, bestFar = far;
+  }
+  if (standIn != a.textures.end()) {
+    if (!a.job) {
+      auto doc = a.doc;
+      try {
+        a.job = SpriteAsset::Job{key, tw, th, gfx::presentedFrames() + kJobFrames,
+                                 std::async(std::launch::async, [doc, tw, th] { return gfx::rasterize(*doc, tw, th); })};
+      } catch (const std::system_error&) {  // no thread to be had: rasterised here after all
+        standIn = a.textures.end();
+      }
+    }
+    if (standIn != a.textures.end()) {
+      standIn->second.lastUse = useClock();
+      standIn->second.frame = frame;
+      return standIn->second.tex.get();
+    }
+  }
   std::vector<uint32_t> px = gfx::rasterize(*a.doc, tw, th);
-  auto tex = gfx::createAtlasTexture(tw, th, px.data());
-  if (!tex) return nullptr;
-  auto& slot = a.textures[key];
-  slot.tex = std::move(tex);
-  slot.lastUse = useClock();
-  slot.frame = frame;
-  return slot.tex.get();
+  return keepTexture(a, key, gfx::createAtlasTexture(tw, th, px.data()), frame, frame);
 }
 
 void dropSpriteTextures() {

@@ -45,6 +45,7 @@ VT_REGISTER(Text) {
       .field("alignment", &Text::alignment)
       .field("bold", &Text::bold)
       .field("wrap", &Text::wrap)
+      .field("bestFit", &Text::bestFit)
       .field("raycastTarget", &Text::raycastTarget)
       .field("shadowColor", &Text::shadowColor)
       .field("shadowOffset", &Text::shadowOffset);
@@ -70,6 +71,22 @@ const gfx::Texture* Text::texture(int pixelSize, int wrapWidth) {
   ++renders();
   cache_ = std::move(c);
   return cache_->tex.get();
+}
+
+int Text::fittedSize(int pixelSize, int widthPx) {
+  if (text.empty() || pixelSize <= 1 || widthPx <= 0 || !gfx::isOpen()) return pixelSize;
+  if (fit_.text == text && fit_.pixelSize == pixelSize && fit_.widthPx == widthPx && fit_.bold == bold) return fit_.result;
+  int size = pixelSize;
+  for (int tries = 0; tries < 8 && size > 1; ++tries) {
+    gfx::TextPixels px;
+    if (!gfx::renderText(text, size, bold, 0, 0, px) || px.w <= widthPx) break;
+    // Text width follows the size closely; the next pass corrects for rounding.
+    const int next = static_cast<int>(static_cast<long>(size) * widthPx / px.w);
+    size = next < size ? next : size - 1;
+  }
+  if (size < 1) size = 1;
+  fit_ = {text, pixelSize, widthPx, size, bold};
+  return size;
 }
 
 }  // namespace vt

@@ -1,6 +1,8 @@
 #pragma once
 // A text label on a UI rectangle, in DejaVu Sans (Bold). fontSize is in canvas
-// units. Lines wrap at the rectangle's width. The rendered text is cached and
+// units. Lines wrap at the rectangle's width; with bestFit the text stays on
+// one line and its size shrinks as far as it must to fit the rectangle's
+// width (counters that grow). The rendered text is cached and
 // rendered again only when the text, its size or its style change.
 #include <memory>
 #include <string>
@@ -38,12 +40,15 @@ class Text : public Component {
   TextAlignment alignment{};
   bool bold = false;
   bool wrap = true;
+  bool bestFit = false;  // one line, shrunk to the rectangle's width when it is wider
   bool raycastTarget = false;
   Color shadowColor{0, 0, 0, 0};  // a drop shadow when its alpha is above 0
   Vec2 shadowOffset{0, -4};       // canvas units
 
   // Renderer side: the texture of the text at a pixel size, rendered again only on change.
   const gfx::Texture* texture(int pixelSize, int wrapWidth);
+  // The largest pixel size up to pixelSize at which the text fits widthPx on one line.
+  int fittedSize(int pixelSize, int widthPx);
 
  private:
   struct Cache {
@@ -54,6 +59,11 @@ class Text : public Component {
     uint64_t generation = 0;
   };
   std::shared_ptr<Cache> cache_;
+  struct Fit {
+    std::string text;
+    int pixelSize = 0, widthPx = 0, result = 0;
+    bool bold = false;
+  } fit_;
 };
 
 // How many times text has been rendered into a texture (tests of the cache).

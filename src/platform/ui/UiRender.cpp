@@ -94,6 +94,10 @@ void drawText(const UiNode& n) {
   int px = static_cast<int>(std::lround(t.fontSize * sy));
   if (px <= 0 || sx <= 0 || sy <= 0) return;
   int wrap = static_cast<int>(std::floor(n.rectSize.x * sx));
+  if (t.bestFit) {
+    px = t.fittedSize(px, wrap);
+    wrap = 0;
+  }
   const gfx::Texture* tex = t.texture(px, std::max(1, wrap));
   if (!tex) return;
   float w = tex->w / sx, h = tex->h / sy;
@@ -118,8 +122,25 @@ void drawText(const UiNode& n) {
 
 }  // namespace
 
-void UiRender::draw() {
+namespace {
+std::vector<UiNode>& lastNodes() {
   static std::vector<UiNode> nodes;
+  return nodes;
+}
+}  // namespace
+
+const Image* UiRender::drawnImage(const Entity* e, float& x0, float& y0, float& x1, float& y1) {
+  for (const UiNode& n : lastNodes()) {
+    if (n.entity != e || !n.image) continue;
+    const UiClip b = n.screenBox();
+    x0 = b.x0, y0 = b.y0, x1 = b.x1, y1 = b.y1;
+    return n.image;
+  }
+  return nullptr;
+}
+
+void UiRender::draw() {
+  std::vector<UiNode>& nodes = lastNodes();
   buildUiLayout(nodes);
   bool clipped = false;
   UiClip current;

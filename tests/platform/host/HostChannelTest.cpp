@@ -54,3 +54,56 @@ TEST(HostChannel, ScriptCallsGoOutAsOneLine) {
   ASSERT_EQ(Log::captured().size(), 1u);
   EXPECT_NE(Log::captured()[0].find("line break"), std::string::npos);
 }
+
+// The web page's vantorel.command(text) is one line without its line end: it
+// gets the verdict that line gets from the standard-input reader.
+TEST(HostChannel, APageLineIsJudgedAsAnInputLine) {
+  const std::string texts[] = {"ADS_ON", " ADS_ON ", "", std::string(HostChannel::kMaxLine, 'B'),
+                               std::string(HostChannel::kMaxLine + 1, 'A'), std::string("LEVEL\0SKIP", 10),
+                               "ADS_\xc3\xa9ON", std::string(100000, 'x')};
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t.substr(0, 20));
+    std::vector<std::string> viaStream, viaPage, logStream, logPage;
+    for (int page = 0; page < 2; ++page) {
+      test::TestWorld w;
+      auto& got = page ? viaPage : viaStream;
+      HostChannel::setReceiver([&](const std::string& c) { got.push_back(c); });
+      HostChannel channel;
+      if (page) {
+        HostChannel::postLine(t);
+      } else {
+        std::istringstream in(t + "\n");
+        HostChannel::readCommands(in);
+      }
+      channel.input();
+      HostChannel::clearReceiver();
+      (page ? logPage : logStream) = Log::captured();
+    }
+    EXPECT_EQ(viaPage, viaStream);
+    EXPECT_EQ(logPage, logStream);
+  }
+  // A line break or a carriage return inside the text is not printable text.
+  test::TestWorld w;
+  std::vector<std::string> got;
+  HostChannel::setReceiver([&](const std::string& c) { got.push_back(c); });
+  HostChannel channel;
+  HostChannel::postLine("ADS_ON\nADS_OFF");
+  HostChannel::postLine("ADS_ON\r");
+  channel.input();
+  HostChannel::clearReceiver();
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(Log::captured().size(), 2u);
+}
+
+TEST(HostChannel, OnlyOneCallWithAStringLiteralIsACall) {
+  const char* refused[] = {"callNativeFunction('a');evil('b')", "callNativeFunction('a'", "callNativeFunction(\"a\")",
+                           "window.x('a')", "('a')", "f('a\\')", "f('\\x4')", "f('\\u12')", "f('it's')", "9f('a')"};
+  for (const char* s : refused) {
+    std::string name, arg;
+    EXPECT_FALSE(HostChannel::parseCall(s, name, arg)) << s;
+  }
+  std::string name, arg;
+  ASSERT_TRUE(HostChannel::parseCall("_f9('\\x41\\u00e9\\q')", name, arg));
+  EXPECT_EQ(name, "_f9");
+  EXPECT_EQ(arg, "A\xc3\xa9q");
+}

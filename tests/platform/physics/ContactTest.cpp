@@ -88,6 +88,43 @@ TEST_F(Contacts, BeginReachesBothSidesOnceAndPersistEveryStep) {
   }
 }
 
+// Contacts that go on are built only where a component listens for them:
+// a listener on either side, on the body's entity or on the collider's, hears
+// every step; types that leave the stay reactions alone are known as such.
+TEST_F(Contacts, StaysReachAListenerOnEitherSideAlone) {
+  EXPECT_TRUE(typeInfo<test::ContactProbe>().staysCollision);
+  EXPECT_TRUE(typeInfo<test::ContactProbe>().staysTrigger);
+  EXPECT_FALSE(Registry::find("BoxCollider2D")->staysCollision);
+  EXPECT_FALSE(Registry::find("Rigidbody2D")->staysTrigger);
+  struct Case {
+    const char* name;
+    const char* ground;
+    const char* ball;
+    const char* line;
+  } cases[] = {
+      {"ground only", R"({"name": "ground", "components": [{"type": "BoxCollider2D", "size": [10, 1]},
+          {"type": "ContactProbe", "label": "ground"}]})",
+       R"({"name": "ball", "position": [0, 1.05], "components": [{"type": "Rigidbody2D"},
+          {"type": "CircleCollider2D", "radius": 0.5}]})",
+       "ground stay ball"},
+      {"body entity only, collider on a child", R"({"name": "ground", "components": [{"type": "BoxCollider2D", "size": [10, 1]}]})",
+       R"({"name": "ball", "position": [0, 1.05], "components": [{"type": "Rigidbody2D"},
+          {"type": "ContactProbe", "label": "ball"}], "children": [{"name": "shape", "components": [
+          {"type": "CircleCollider2D", "radius": 0.5}]}]})",
+       "ball stay ground"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestWorld fresh{0.02};
+    reactions().clear();
+    ASSERT_TRUE(w.loadScene(scene(std::string(c.ground) + "," + c.ball))) << w.log();
+    w.frames(40);
+    reactions().clear();
+    w.frames(30);
+    EXPECT_EQ(countOf(c.line), 30);
+  }
+}
+
 TEST_F(Contacts, CollisionDescribesTheOtherSide) {
   ASSERT_TRUE(w.loadScene(scene(std::string(kGround) + "," + kShapes[0].ball)));
   ASSERT_TRUE(until("ball enter ground"));

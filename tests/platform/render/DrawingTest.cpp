@@ -145,6 +145,65 @@ TEST(Drawing, FramesDrawnOnlyWhereTheyChangedMatchWholeFrames) {
   EXPECT_GT(partial, kFrames / 2) << "offscreen, the window keeps its pixels: most frames draw only what changed";
 }
 
+// A frame the same as the one on the window (a still scene, or nothing but
+// the camera's colour) is neither drawn nor shown; read back, it is drawn
+// and is the picture drawing it whole gives.
+TEST(Drawing, AnUnchangedFrameIsLeftOnTheWindow) {
+  const char* kEmpty = R"({"entities": [{"name": "Main Camera", "position": [0, 0, -10],
+      "components": [{"type": "Camera", "orthographicSize": 4.8, "backgroundColor": [0.2, 0.3, 0.4, 1]}]}]})";
+  for (const char* scene : {kScene, kEmpty}) {
+    SCOPED_TRACE(scene == kScene ? "still scene" : "nothing but the camera");
+    test::TestWorld w;
+    test::RenderScope r;
+    ASSERT_TRUE(w.loadScene(scene)) << w.log();
+    w.frames(3);
+    FramePixels plain;
+    {
+      PlainDrawing on(true);
+      w.frames(1);
+      plain = r.lastFrame();
+    }
+    r.renderer().setCapture(false);
+    const uint64_t shown = gfx::presentedFrames();
+    w.frames(3);
+    EXPECT_EQ(gfx::presentedFrames(), shown + 3);
+    const gfx::FrameCounters c = gfx::lastFrameCounters();
+    EXPECT_EQ(c.unchanged, 1);
+    EXPECT_EQ(c.drawnPx, 0);
+    EXPECT_EQ(c.cleared, 0);
+    r.renderer().setCapture(true);
+    w.frames(1);
+    EXPECT_EQ(gfx::lastFrameCounters().unchanged, 0) << "a frame read back is drawn";
+    const Difference d = compare(plain, r.lastFrame());
+    EXPECT_EQ(d.pixels, 0) << "worst channel difference " << d.worst;
+  }
+}
+
+// A picture whose drawn size changes frame after frame is not rasterised on
+// the frame's thread: the texture it had stands in, drawn scaled, until the
+// new size, rasterised elsewhere, is taken a fixed number of frames later.
+TEST(Drawing, APictureChangingSizeIsDrawnScaledWhileItsNewSizeIsRasterisedElsewhere) {
+  test::TestWorld w;
+  test::RenderScope r;
+  Sprite s = Sprite::load("sandbox/coin");
+  ASSERT_TRUE(s.valid());
+  w.frames(1);
+  const gfx::Texture* t = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    t = s.texture(200, 200);
+    w.frames(1);
+  }
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->w, 200) << "a still picture keeps its exact size";
+  std::vector<int> widths;
+  for (int i = 1; i <= 9; ++i) {
+    widths.push_back(s.texture(200.0f + 5 * i, 200.0f + 5 * i)->w);
+    w.frames(1);
+  }
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(widths[static_cast<size_t>(i)], 200) << "frame " << i + 1 << " of the change";
+  EXPECT_EQ(widths[8], 215) << "the size step of the first changed size, rasterised meanwhile";
+}
+
 TEST(Drawing, TextThatKeepsChangingReusesTheRoomOfItsOldPictures) {
   test::TestWorld w;
   test::RenderScope r;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/core/Registry.h"
 #include "platform/physics/internal/PhysicsWorld.h"
 
 namespace vt::detail {
@@ -90,12 +91,34 @@ void PhysicsWorld::dispatch() {
   evs.clear();
   stays.clear();
   evs.swap(events_);
+  // Contacts that go on are reported only where a component of either side
+  // listens for them (which components listen is decided here, before any
+  // reaction of this step runs); the contact's manifold is read only then.
   for (auto& [key, p] : pairs_)
-    if (p.beganStep != stepIndex_ && !p.contacts.empty()) stays.push_back(contactEvent(p.contacts[0], EventKind::Begin, p));
+    if (p.beganStep != stepIndex_ && !p.contacts.empty() && listensForStay(p))
+      stays.push_back(contactEvent(p.contacts[0], EventKind::Begin, p));
   dispatching_ = true;
   for (const Event& e : evs) deliver(e, false);
   for (const Event& e : stays) deliver(e, true);
   dispatching_ = !outer;
+}
+
+bool PhysicsWorld::listensForStay(const Pair& p) const {
+  auto listens = [&](Handle h) {
+    auto* c = static_cast<Collider2D*>(ObjectTable::lookup(h));
+    if (!c) return false;
+    auto any = [&](const Entity& e) {
+      for (auto& comp : e.components()) {
+        const TypeInfo& t = comp->type();
+        if (p.trigger ? t.staysTrigger : t.staysCollision) return true;
+      }
+      return false;
+    };
+    if (any(c->entity())) return true;
+    Rigidbody2D* rb = c->rec_ && c->rec_->attached ? c->rec_->attached->rb : nullptr;
+    return rb && &rb->entity() != &c->entity() && any(rb->entity());
+  };
+  return listens(p.a) || listens(p.b);
 }
 
 void PhysicsWorld::deliver(const Event& e, bool stay) {

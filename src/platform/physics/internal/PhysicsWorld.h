@@ -166,6 +166,7 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
     Vec2 relVel{};           // b's velocity minus a's
   };
   void deliver(const Event& e, bool stay);
+  bool listensForStay(const Pair& p) const;
   void deliverSide(Collider2D& self, Collider2D& other, const Event& e, bool selfIsA, bool stay);
   static std::pair<uint64_t, uint64_t> pairKey(const ColliderRecord& a, const ColliderRecord& b);
   Event contactEvent(b2Contact* c, EventKind k, const Pair& p) const;

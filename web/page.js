@@ -1,0 +1,218 @@
+// The page that hosts the game. It loads the program (vantorel.js, .wasm, .data),
+// keeps the preference store, settings and consent answer in the browser's
+// persistent storage, and is the host of the program's commands and calls out.
+//
+// The page's API (on window):
+//   vantorel.command(text)   delivers a host command, exactly as one line of
+//                            --commands on the desktop: printable ASCII, at most
+//                            256 bytes, no line break; anything else is dropped by
+//                            the program with one error line. Commands sent while
+//                            the program loads wait for it.
+//   vantorel.ready           a Promise, resolved once the first frame is drawn
+//   vantorel.readOnly        true when another tab holds the store (this one plays
+//                            on without saving)
+//   vantorel.save()          copies the store to persistent storage now (a Promise)
+//   vantorel.pref(key)       the stored integer of a preference key (0 when unset)
+//   callNativeFunction(arg)  called with the argument of each call out of the game
+//                            (a host may set its own before or after the page loads;
+//                            the default logs it and fires a "vantorel-call" event)
+//
+// The URL may add program arguments: ?args=knife%20--bot (space-separated).
+// A host or a test may set window.vantorelBeforeStart to a list of functions
+// called with (FS, storeFolder) once the store is read, before the program starts.
+(function () {
+  "use strict";
+  const STORE = "/vantorel";
+  const LAST_DATA_FILE = "/assets/fonts/DejaVuSans-Bold.ttf";  // the data package's last file
+  const canvas = document.getElementById("canvas");
+  const loading = document.getElementById("loading");
+  const fill = document.getElementById("loading-fill");
+  const loadingText = document.getElementById("loading-text");
+  const notice = document.getElementById("notice");
+
+  const pending = [];
+  let started = false;
+  let resolveReady;
+  const api = {
+    readOnly: false,
+    ready: new Promise((r) => { resolveReady = r; }),
+    firstFrameMs: null,
+    command(text) {
+      text = String(text);
+      // Past the limit the program drops the line anyway; a bounded copy keeps the
+      // hand-over small (it stays over the limit, so the same error line follows).
+      if (text.length > 300) text = text.slice(0, 300);
+      if (!started) { pending.push(text); return; }
+      Module.ccall("vt_host_command", null, ["string"], [text]);
+    },
+    save() { return syncStore(); },
+    pref(key) { return started ? Module.ccall("vt_pref_get", "number", ["string"], [String(key)]) : 0; },
+  };
+  window.vantorel = api;
+  if (typeof window.callNativeFunction !== "function") {
+    window.callNativeFunction = function (arg) {
+      console.log("callNativeFunction " + arg);
+      window.dispatchEvent(new CustomEvent("vantorel-call", { detail: arg }));
+    };
+  }
+
+  function showNotice(text) {
+    notice.textContent = text;
+    notice.hidden = false;
+  }
+  function progress(fraction, text) {
+    fill.style.width = Math.round(Math.max(0, Math.min(1, fraction)) * 100) + "%";
+    if (text) loadingText.textContent = text;
+  }
+
+  // ---- the store: IDBFS under /vantorel, copied out after changes and when hidden
+  let holder = false;
+  let syncing = null;
+  let again = false;
+  function syncStore() {
+    if (!holder || !started) return Promise.resolve();
+    if (syncing) { again = true; return syncing; }
+    syncing = new Promise((resolve) => {
+      FS.syncfs(false, (err) => {
+        if (err) console.log("error Store not saved to the browser's storage: " + err);
+        syncing = null;
+        resolve();
+        if (again) { again = false; syncStore(); }
+      });
+    });
+    return syncing;
+  }
+
+  function takeStoreLock() {
+    if (!navigator.locks) return Promise.resolve(true);
+    return new Promise((resolve) => {
+      navigator.locks.request("vantorel-store", { ifAvailable: true }, (lock) => {
+        if (!lock) { resolve(false); return undefined; }
+        resolve(true);
+        return new Promise(() => {});  // held for the life of the page
+      });
+    });
+  }
+
+  function mountStore() {
+    FS.mkdir(STORE);
+    FS.mount(IDBFS, {}, STORE);
+    addRunDependency("vantorel-store");
+    FS.syncfs(true, (err) => {
+      if (err) console.log("error Stored progress could not be read from the browser's storage: " + err);
+      if (!holder) {
+        // Another tab holds the store: read what it saved, write nothing.
+        for (const name of FS.readdir(STORE)) {
+          if (name !== "." && name !== "..") FS.chmod(STORE + "/" + name, 0o444);
+        }
+        FS.chmod(STORE, 0o555);
+      }
+      for (const f of window.vantorelBeforeStart || []) f(FS, STORE);
+      removeRunDependency("vantorel-store");
+    });
+  }
+
+  // ---- pictures: every SVG of the assets decoded by the browser before the start
+  const svgImages = new Map();
+  let decoding = false;
+  function svgFiles(dir, out) {
+    for (const name of FS.readdir(dir)) {
+      if (name === "." || name === "..") continue;
+      const path = dir + "/" + name;
+      if (FS.isDir(FS.stat(path).mode)) svgFiles(path, out);
+      else if (name.endsWith(".svg")) out.push(path);
+    }
+    return out;
+  }
+  function decodePictures() {
+    decoding = true;
+    const files = svgFiles("/assets", []);
+    let done = 0;
+    return Promise.all(files.map((path) => {
+      const url = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(FS.readFile(path, { encoding: "utf8" }));
+      const img = new Image();
+      // Loaded is enough: the canvas draws it at the size asked for when the program asks.
+      const loaded = new Promise((resolve, reject) => { img.onload = resolve; img.onerror = reject; });
+      img.src = url;
+      return loaded.then(() => { svgImages.set(path, img); }, () => {
+        console.log("error Picture " + path + " could not be read by the browser");
+      }).finally(() => {
+        progress(0.8 + 0.2 * (++done / files.length), "Preparing pictures");
+      });
+    }));
+  }
+
+  // ---- the program
+  const params = new URLSearchParams(location.search);
+  const extra = (params.get("args") || "").split(" ").filter((a) => a.length > 0);
+  const args = extra.slice();
+  args.push("--assets", "/assets", "--prefs", STORE + "/prefs.sqlite", "--settings", STORE + "/settings.json",
+            "--window", Math.max(1, innerWidth) + "x" + Math.max(1, innerHeight));
+
+  const Module = {
+    canvas,
+    arguments: args,
+    svgImages,
+    preRun: [() => {
+      mountStore();
+      addRunDependency("vantorel-pictures");
+    }],
+    postRun: [() => {
+      started = true;
+      for (const text of pending.splice(0)) api.command(text);
+      requestAnimationFrame(() => {
+        api.firstFrameMs = performance.now();
+        loading.classList.add("done");
+        canvas.focus();
+        resolveReady();
+      });
+      if (holder) setInterval(syncStore, 1000);  // within a second of every commit
+    }],
+    print: (text) => console.log(text),
+    printErr: (text) => console.log(text),
+    setStatus: (text) => {
+      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
+      if (m) progress(0.8 * Number(m[1]) / Math.max(1, Number(m[2])), "Loading " + Math.round(Number(m[2]) / 1024) + " kB");
+    },
+    monitorRunDependencies: (left) => {
+      // The data package is all in the file system once its last file is (the bold font).
+      if (!decoding && typeof FS !== "undefined" && FS.analyzePath(LAST_DATA_FILE).exists) {
+        decodePictures().then(() => removeRunDependency("vantorel-pictures"));
+      }
+    },
+    onCallOut: (name, arg) => {
+      if (name !== "callNativeFunction") {
+        console.log("error Call out to an unknown page function " + name + " refused");
+        return;
+      }
+      if (typeof window.callNativeFunction === "function") window.callNativeFunction(arg);
+    },
+    onProgramEnd: (code) => {
+      syncStore();
+      console.log("info Program ended with status " + code);
+    },
+    onAbort: (what) => showNotice("The game stopped: " + what),
+  };
+  window.Module = Module;
+
+  document.addEventListener("visibilitychange", () => { if (document.visibilityState === "hidden") syncStore(); });
+  window.addEventListener("pagehide", () => { syncStore(); });
+
+  document.getElementById("fullscreen").addEventListener("click", () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+    canvas.focus();
+  });
+  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+
+  progress(0, "Loading");
+  takeStoreLock().then((got) => {
+    holder = got;
+    api.readOnly = !got;
+    if (!got) showNotice("The game is open in another tab: this one plays without saving progress.");
+    const s = document.createElement("script");
+    s.src = "vantorel.js";
+    s.onerror = () => showNotice("The game could not be loaded.");
+    document.body.appendChild(s);
+  });
+})();
