@@ -1,6 +1,7 @@
 #include "Scripts/BubbleDetect.h"
 
 #include "Scripts/FireMouse.h"
+#include "Scripts/HitFeedback.h"
 #include "Scripts/SoundController.h"
 #include "Scripts/UIManage.h"
 #include "platform/core/Log.h"
@@ -30,11 +31,13 @@ void BubbleDetect::OnParticleCollision(Entity& other) {
         if (auto* ps = pop->GetComponent<ParticleSystem>()) ps->Play();
   ++cnt;
   Log::info(other.tag);
+  const int coinsBefore = Prefs::GetInt("coins");
   FireMouse::LowerBar(Slider, 0.0001f);
   if (cnt % 50 == 0) {
     Prefs::Add("coins", 1);
     if (Random::Range(0, 10) == 0 && SoundController::Instance) SoundController::Instance->OnPlayerHit();
   }
+  HitFeedback::Report(&other, other.position().xy(), Prefs::GetInt("coins") - coinsBefore, 0);
   if (Slider && FireMouse::BarValue(Slider) == 0) {
     if (SoundController::Instance) SoundController::Instance->OnFireSound("stop");
     UIManage::IsGameOver = true;

@@ -1,6 +1,7 @@
 #include "Scripts/GiftMove.h"
 
 #include "Scripts/FireMouse.h"
+#include "Scripts/HitFeedback.h"
 #include "Scripts/SoundController.h"
 #include "Scripts/UIManage.h"
 #include "platform/core/Prefs.h"
@@ -42,6 +43,7 @@ void GiftMove::OnCollisionEnter2D(const Collision2D& col) {
   // The collider goes off at the first hit; contacts of that same step are not hits of their own.
   if (own && !own->enabled()) return;
   if (SoundController::Instance) SoundController::Instance->OnPlayerHit();
+  const int coinsBefore = Prefs::GetInt("coins");
   if (FireMouse::BarValue(Slider) == 0) {
     UIManage::IsGameOver = true;
     UIManage::IsGamePlay = false;
@@ -66,6 +68,7 @@ void GiftMove::OnCollisionEnter2D(const Collision2D& col) {
     FireMouse::LowerBar(Slider, 0.21f);
     Prefs::Add("coins", 20);
   }
+  HitFeedback::Report(other, entity().position().xy(), Prefs::GetInt("coins") - coinsBefore, 1);
 }
 
 void GiftMove::SalfDestroy() { Destroy(&entity()); }

@@ -4,6 +4,7 @@
 
 #include "Scripts/FireMouse.h"
 #include "Scripts/SoundController.h"
+#include "Scripts/StoreBoxMarks.h"
 #include "Scripts/UIManage.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
@@ -130,7 +131,10 @@ void HomePanel::SelectPlayer(int Index) {
     DropHeldGun();
     if (sound()) sound()->OnButtonTap();
   } else {
-    if (Prefs::GetInt("coins") < WeaponPrise(Index)) return;
+    if (Prefs::GetInt("coins") < WeaponPrise(Index)) {
+      if (StoreBoxMarks::Instance) StoreBoxMarks::Instance->Refuse(Index);  // seen, not heard
+      return;
+    }
     if (Index == 0 && Prefs::GetInt("info") == 0) {
       UIManage::IsGamePlay = true;
       Prefs::SetInt("info", 1);

@@ -1,6 +1,8 @@
 #include "Scripts/MoveBullet.h"
 
 #include "Scripts/FireMouse.h"
+#include "Scripts/GunRecoil.h"
+#include "Scripts/HitFeedback.h"
 #include "Scripts/SoundController.h"
 #include "Scripts/UIManage.h"
 #include "platform/core/Prefs.h"
@@ -26,6 +28,9 @@ void MoveBullet::Start() {
   fireMouse = OnMainCamera<FireMouse>();
   uIManage = OnMainCamera<UIManage>();
   if (fireMouse) Slider = fireMouse->Slider;
+  // The gun that fired this bullet kicks back.
+  if (fireMouse && fireMouse->Gun)
+    if (auto* recoil = fireMouse->Gun->GetComponent<GunRecoil>()) recoil->Kick();
 }
 
 void MoveBullet::Update() {
@@ -40,6 +45,7 @@ void MoveBullet::OnCollisionEnter2D(const Collision2D& col) {
   if (weapon == 16 || Random::Range(0, 4) == 0)
     if (SoundController::Instance) SoundController::Instance->OnPlayerHit();
   ISmove = false;
+  const int coinsBefore = Prefs::GetInt("coins");
   SliderValue();
   if (Entity* parent = other->parent())
     for (Entity* part : parent->children())
@@ -48,6 +54,7 @@ void MoveBullet::OnCollisionEnter2D(const Collision2D& col) {
     const float k = weapon == 16 ? -5000.0f : -1000.0f;
     body->AddForce(entity().up() * k);
   }
+  HitFeedback::Report(other, entity().position().xy(), Prefs::GetInt("coins") - coinsBefore, weapon == 16 ? 0.7f : 0.25f, true);
   Destroy(&entity());
 }
 

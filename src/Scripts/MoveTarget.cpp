@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Scripts/FireMouse.h"
+#include "Scripts/HitFeedback.h"
 #include "Scripts/SoundController.h"
 #include "Scripts/UIManage.h"
 #include "platform/core/Log.h"
@@ -130,7 +131,9 @@ void MoveTarget::OnCollisionEnter2D(const Collision2D& col) {
   }
   if (tag == "sword" || tag == "spike") {
     if (!isBody) return;
+    const int coinsBefore = Prefs::GetInt("coins");
     SliderValue();
+    HitFeedback::Report(other, entity().position().xy(), Prefs::GetInt("coins") - coinsBefore, tag == "sword" && Prefs::GetInt("weapon") == 5 ? 0.5f : 0.35f);
     ISmove = false;
     if (auto* body = entity().GetComponent<Rigidbody2D>()) {
       body->setKinematic(true);
@@ -157,7 +160,9 @@ void MoveTarget::Roket() {
   if (ColOBG) {
     StopParts(ColOBG.get());
     if (auto* body = ColOBG->GetComponent<Rigidbody2D>()) body->AddForce(entity().up() * -2000.0f);
+    const int coinsBefore = Prefs::GetInt("coins");
     SliderValue();
+    HitFeedback::Report(ColOBG.get(), entity().position().xy(), Prefs::GetInt("coins") - coinsBefore, 0.8f);
   }
   if (entity().childCount() >= 3) {
     show(entity().GetChild(0), false);
@@ -177,7 +182,9 @@ void MoveTarget::BombBlast() {
   if (ColOBG) {
     StopParts(ColOBG.get());
     if (auto* body = ColOBG->GetComponent<Rigidbody2D>()) body->AddForce(entity().up() * -5000.0f);
+    const int coinsBefore = Prefs::GetInt("coins");
     SliderValue();
+    HitFeedback::Report(ColOBG.get(), ColOBG->position().xy(), Prefs::GetInt("coins") - coinsBefore, 1);
   }
   if (auto* sr = entity().GetComponent<SpriteRenderer>()) sr->setEnabled(false);
   if (entity().layer == 6) {

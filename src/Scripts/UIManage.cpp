@@ -52,7 +52,10 @@ void UIManage::Start() {
   show(GamePlayPanel, false);
   target = FindEntity("Player");
   if (Prefs::GetInt("level") == 0) Prefs::SetInt("level", 1);
-  if (Prefs::GetInt("my_weapon" + std::to_string(0)) == 0) Prefs::SetInt("coins", 50);
+  // Until weapon 0 is bought the balance is kept at no less than its price, so the
+  // tutorial purchase is always possible; coins earned or given meanwhile stay.
+  if (Prefs::GetInt("my_weapon" + std::to_string(0)) == 0 && Prefs::GetInt("coins") < kStartCoins)
+    Prefs::SetInt("coins", kStartCoins);
   if (RetryInt != 0) {
     PickBackground();
     show(GamePlayPanel, true);

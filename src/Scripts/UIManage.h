@@ -33,6 +33,8 @@ class UIManage : public vt::Component {
   // Coins thrown by one shower, each worth kCoinValue.
   static constexpr int kShowerCoins = 15;
   static constexpr int kCoinValue = 2;
+  // The balance a player starts from before buying weapon 0 (its price).
+  static constexpr int kStartCoins = 50;
 
   void Start() override;
   void Update() override;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Scripts/JumpPlayer.h"
+#include "Scripts/RagdollBalance.h"
 #include "WeaponRange.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider2D.h"
@@ -108,4 +110,114 @@ TEST(Ragdoll, JumpsEveryFiveSecondsWhilePlayIsOpenAndNotAfterAWin) {
     UIManage::IsGamePlay = true;
     EXPECT_LT(rise(r, 5.2), 3.0f);
   }
+}
+
+namespace {
+// The widest gap, over the ragdoll's own joints, between a joint's point on a part
+// and its point on the part it is joined to.
+float widestJointGap(Entity* player) {
+  float worst = 0;
+  for (Entity* part : player->children()) {
+    auto* joint = part->GetComponent<HingeJoint2D>();
+    if (!joint || !joint->connectedBody()) continue;
+    const Vec2 a = part->TransformPoint(joint->anchor());
+    const Vec2 b = joint->connectedBody()->entity().TransformPoint(joint->connectedAnchor());
+    worst = std::max(worst, (a - b).length());
+  }
+  return worst;
+}
+// Seconds out of the stretch in which the torso stood: upright and at about its
+// standing height above the floor.
+double secondsStanding(Range& r, double seconds) {
+  double standing = 0;
+  for (double end = Time::time() + seconds; Time::time() < end;) {
+    const double t0 = Time::time();
+    r.w.frames(1);
+    Entity& torso = r.part("Torso");
+    float tilt = std::fmod(std::fabs(torso.worldRotation()), 360.0f);
+    if (tilt > 180) tilt = 360 - tilt;
+    if (tilt < 25 && torso.position().y > -1.6f) standing += Time::time() - t0;
+  }
+  return standing;
+}
+}  // namespace
+
+TEST(Ragdoll, StandsMostOfTheTimeAndGetsUpAgainAfterAKnockDown) {
+  Range r(0);
+  ASSERT_TRUE(r.loaded) << r.w.log();
+  UIManage::IsGamePlay = false;  // no jumps
+  r.w.seconds(1);
+  EXPECT_GT(secondsStanding(r, 9), 8.5) << "left alone it stays on its feet";
+  // Knocked flat by a heavy push (as an explosion gives), it lies a moment and gets up.
+  ASSERT_NE(RagdollBalance::Instance, nullptr);
+  RagdollBalance::Instance->Knock(1.5f);  // what a blast does besides its push
+  r.body("Torso").AddForce({-30000, 8000});
+  r.body("Head").AddForce({-20000, 0});
+  float lowest = 100;
+  for (double end = Time::time() + 1.5; Time::time() < end;) {
+    r.w.frames(1);
+    lowest = std::min(lowest, r.part("Torso").position().y);
+  }
+  EXPECT_LT(lowest, -1.8f) << "down for a moment (it stands at -1.2)";
+  r.w.seconds(1.5);
+  EXPECT_GT(secondsStanding(r, 2), 1.9) << "and up again within 3 s of the blow";
+}
+
+TEST(Ragdoll, FallsWithWeight) {
+  Range r(0);
+  ASSERT_TRUE(r.loaded) << r.w.log();
+  UIManage::IsGamePlay = false;
+  r.w.seconds(1);
+  // Lifted 3 units (every part together) and let go: it is back on the floor quickly.
+  for (Entity* part : r.w.entity("Player")->children())
+    if (auto* body = part->GetComponent<Rigidbody2D>()) {
+      body->setPosition(body->position() + Vec2{0, 3});
+      body->setVelocity({0, 0});
+    }
+  const float top = r.part("Torso").position().y;
+  r.w.seconds(0.5);
+  EXPECT_LT(r.part("Torso").position().y, top - 1.9f) << "half a second drops it about 2 units (floaty: 1.2)";
+}
+
+TEST(Ragdoll, AFastDragToTheTopOfTheScreenKeepsTheLimbsJoined) {
+  for (const char* grabbed : {"Torso", "Head", "HandR", "FootL"}) {
+    SCOPED_TRACE(grabbed);
+    Range r(0);
+    ASSERT_TRUE(r.loaded) << r.w.log();
+    r.w.seconds(1);
+    Entity* player = r.w.entity("Player");
+    const Vec2 at = r.part(grabbed).position().xy();
+    r.pointer.down(at);
+    r.w.frames(1);
+    float worst = 0;
+    // Up to the top of the view in a twentieth of a second, then held there and shaken.
+    for (int i = 1; i <= 15; ++i) {
+      r.pointer.move({at.x, at.y + (4.9f - at.y) * static_cast<float>(i) / 15});
+      r.w.frames(1);
+      worst = std::max(worst, widestJointGap(player));
+    }
+    for (int i = 0; i < 300; ++i) {
+      r.pointer.move({at.x + ((i / 20) % 2 ? 2.5f : -2.5f), 4.9f});
+      r.w.frames(1);
+      worst = std::max(worst, widestJointGap(player));
+    }
+    EXPECT_LT(worst, 0.25f) << "limbs pulled apart";
+    r.pointer.up({at.x, 4.9f});
+    r.w.frames(1);
+  }
+}
+
+TEST(Ragdoll, KeepsItsFeetUnderPistolFire) {
+  Range r(12);
+  ASSERT_TRUE(r.loaded) << r.w.log();
+  UIManage::IsGamePlay = true;
+  r.w.seconds(0.5);
+  const int before = r.coins();
+  double standing = 0;
+  for (int shot = 0; shot < 12; ++shot) {  // about three shots a second (reloads included)
+    r.tap(Range::kBeside);
+    standing += secondsStanding(r, 0.3);
+  }
+  EXPECT_GT(r.coins(), before + 5) << "the shots hit";
+  EXPECT_GT(standing, 3.0) << "out of 3.6 s";
 }

@@ -53,7 +53,11 @@ TEST_F(Screen, FirstStartSetsLevelAndStartingCoins) {
     int level, weapon0, coins;
     int levelAfter, coinsAfter;
   };
-  for (Case c : {Case{"fresh install", 0, 0, 0, 1, 50}, Case{"coins before weapon 0 are replaced", 3, 0, 480, 3, 50},
+  // Before weapon 0 is bought the balance is raised to its price when below it, and kept
+  // when above it (the 200-coin gift taken before the first purchase is not lost).
+  for (Case c : {Case{"fresh install", 0, 0, 0, 1, 50}, Case{"coins before weapon 0 are kept", 3, 0, 480, 3, 480},
+                 Case{"a balance below the price is raised to it", 3, 0, 20, 3, 50},
+                 Case{"exactly the price", 3, 0, 50, 3, 50},
                  Case{"weapon 0 bought", 4, 1, 480, 4, 480}, Case{"weapon 0 bought, no coins", 2, 1, 0, 2, 0},
                  Case{"the reset looks for a 0 only", 2, 2, 480, 2, 480}}) {
     SCOPED_TRACE(c.what);
@@ -134,13 +138,14 @@ TEST_F(Screen, RetryReloadsStraightIntoPlayKeepingFlagsAndSound) {
   for (int retry = 1; retry <= 2; ++retry) {
     UIManage::IsGameOver = true;  // a win
     UIManage::IsGamePlay = false;
-    Entity* oldCamera = w.entity("Main Camera");
+    EntityRef oldCamera = w.entity("Main Camera");
     ui().Retry();
     EXPECT_TRUE(UIManage::IsGamePlay);
     EXPECT_FALSE(UIManage::IsGameOver);
     EXPECT_EQ(UIManage::RetryInt, retry);
     w.frames(2);
-    EXPECT_NE(w.entity("Main Camera"), oldCamera) << "the scene was loaded again";
+    EXPECT_FALSE(oldCamera) << "the scene was loaded again";
+    EXPECT_NE(w.entity("Main Camera"), nullptr);
     EXPECT_TRUE(shown("GamePlayPanel"));
     EXPECT_FALSE(shown("StartPanel"));
     EXPECT_TRUE(ui().IsCoin);
