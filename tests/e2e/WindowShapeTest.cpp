@@ -171,17 +171,27 @@ TEST_F(WindowShape, AClosedStoreLeavesNoTrace) {
   for (const Size& size : kShapes) {
     SCOPED_TRACE(size.text());
     // Never opened, against opened and closed again; and open, to show the test sees the panel.
-    ASSERT_EQ(run("never", "sandbox", size, "20 click StartGame\n", 501, kRanger, {{500, "never.png"}}), 0);
+    ASSERT_EQ(run("never", "sandbox", size, "20 click StartGame\n", 501, kRanger, {{250, "then.png"}, {500, "never.png"}}),
+              0);
     ASSERT_EQ(run("closed", "sandbox", size, "20 click StartGame\n60 click OpenStore\n300 click CloseStore\n", 501, kRanger,
                   {{250, "open.png"}, {500, "closed.png"}}),
               0);
-    Shot never(path("never.png")), open(path("open.png")), closed(path("closed.png"));
-    ASSERT_TRUE(never.ok() && open.ok() && closed.ok());
+    Shot never(path("never.png")), then(path("then.png")), open(path("open.png")), closed(path("closed.png"));
+    ASSERT_TRUE(never.ok() && then.ok() && open.ok() && closed.ok());
     // The right part of the play area and the side beyond it.
     const int x0 = size.areaX() + size.areaW() * 6 / 10;
     const long area = long(size.w - x0) * size.h;
     EXPECT_LT(never.differing(closed, x0, 0, size.w, size.h), area / 200);
     EXPECT_GT(never.differing(open, x0, 0, size.w, size.h), area / 10);
+    // Open, the store lies inside the play area: its outermost columns and the sides beyond are as without it
+    // (but for the gift's timer on the left, which hides behind the store on purpose).
+    const int edge = std::max(4, size.areaW() / 50), right = size.areaX() + size.areaW();
+    const int giftTop = size.h * 29 / 100, giftBottom = size.h * 37 / 100;
+    const long leftDiff = then.differing(open, 0, 0, size.areaX() + edge, giftTop) +
+                          then.differing(open, 0, giftBottom, size.areaX() + edge, size.h);
+    EXPECT_LT(leftDiff, long(size.areaX() + edge) * size.h / 200) << "the left edge";
+    EXPECT_LT(then.differing(open, right - edge, 0, size.w, size.h), long(size.w - right + edge) * size.h / 200)
+        << "the right edge";
   }
 }
 
