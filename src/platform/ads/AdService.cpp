@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ads/Overlay.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
@@ -11,13 +13,9 @@
 namespace vt::ads {
 namespace {
 
-std::string jsonText(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
+// One line of JSON, members in the order given; text that is not UTF-8 gets U+FFFD.
+std::string jsonLine(const nlohmann::ordered_json& doc) {
+  return doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // Calls a copy of a handler (the handler may replace itself or free its owner).
@@ -33,11 +31,11 @@ constexpr const char* kTestAppId = "ca-app-pub-3940256099942544~3347511713";
 }  // namespace
 
 std::string AdError::description() const {
-  return "{\"code\":" + std::to_string(code) + ",\"message\":" + jsonText(message) + "}";
+  return jsonLine({{"code", code}, {"message", message}});
 }
 
 std::string ResponseInfo::description() const {
-  return "{\"unit\":" + jsonText(unitId) + ",\"format\":" + jsonText(format) + ",\"network\":\"test\"}";
+  return jsonLine({{"unit", unitId}, {"format", format}, {"network", "test"}});
 }
 
 // ---------------------------------------------------------------- service
