@@ -7,6 +7,7 @@
 
 #include "platform/ads/Overlay.h"
 #include "platform/core/Log.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
 
@@ -263,8 +264,8 @@ void AdService::refreshOverlay() {
   for (auto& w : banners_)
     if (auto b = w.lock(); b && b->loaded_ && b->visible_ && !b->destroyed_ && b->shownOrder_ == bannerOrder_ && bannerOrder_) {
       o.banner.shown = true;
-      o.banner.rect = Rect{(540 - float(b->size_.width)) / 2,
-                           b->position_ == AdPosition::Bottom ? 960 - float(b->size_.height) : 0,
+      o.banner.rect = Rect{(Screen::kReferenceWidth - float(b->size_.width)) / 2,
+                           b->position_ == AdPosition::Bottom ? Screen::kReferenceHeight - float(b->size_.height) : 0,
                            float(b->size_.width), float(b->size_.height)};
       o.banner.text = "This is a test banner";
     }
