@@ -116,7 +116,7 @@ void fft(std::vector<std::complex<double>>& a) {
 
 // Top: the waveform; below: a spectrogram on a logarithmic frequency axis (30 Hz to 16 kHz).
 bool picture(const std::string& path, const std::vector<int16_t>& pcm) {
-  const int w = 800, wave = 100, spec = 300, h = wave + spec;
+  const int w = 800, wave = 100, spectrum = 300, h = wave + spectrum;
   std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3, 16);
   const size_t n = pcm.size();
   for (int x = 0; x < w; ++x) {
@@ -143,8 +143,8 @@ bool picture(const std::string& path, const std::vector<int16_t>& pcm) {
       buf[i] = s * (0.5 - 0.5 * std::cos(2 * M_PI * i / (win - 1)));
     }
     fft(buf);
-    for (int y = 0; y < spec; ++y) {
-      double f = 30.0 * std::pow(16000.0 / 30.0, 1.0 - (y + 0.5) / spec);
+    for (int y = 0; y < spectrum; ++y) {
+      double f = 30.0 * std::pow(16000.0 / 30.0, 1.0 - (y + 0.5) / spectrum);
       size_t bin = std::min(win / 2 - 1, static_cast<size_t>(f * win / AudioClip::kFrequency));
       double db = 20 * std::log10(std::abs(buf[bin]) / (win / 4.0) + 1e-9);
       double v = std::clamp((db + 90) / 90, 0.0, 1.0);
