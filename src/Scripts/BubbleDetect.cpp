@@ -10,6 +10,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/physics/ParticleSystem.h"
+#include "platform/render/Camera.h"
 
 using namespace vt;
 

@@ -80,10 +80,3 @@ class FireMouse : public vt::Component {
   void DropMagazine(int mag, bool mirror, float rotation, float s);
   vt::Entity* DrawnMagazine() const;
 };
-
-// The component of type T on the main camera's entity, or null.
-template <class T>
-T* OnMainCamera() {
-  vt::Camera* cam = vt::Camera::main();
-  return cam ? cam->entity().GetComponent<T>() : nullptr;
-}

@@ -9,15 +9,6 @@
 
 using namespace vt;
 
-void vt::Codec<std::vector<bool>>::read(const json& j, std::vector<bool>& v, LoadContext& c) {
-  if (!j.is_array()) c.fail(std::string("expected ") + kind + ", got " + jsonTypeName(j));
-  v.assign(j.size(), false);
-  for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_boolean()) c.fail("[" + std::to_string(i) + "]: expected true or false, got " + jsonTypeName(j[i]));
-    v[i] = j[i].get<bool>();
-  }
-}
-
 VT_REGISTER(Store) {
   t.field("MainCatOBGS", &Store::MainCatOBGS)
       .field("Store_Cat_Img_ON", &Store::Store_Cat_Img_ON)

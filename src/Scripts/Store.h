@@ -8,13 +8,6 @@
 #include "platform/core/Registry.h"
 #include "platform/render/Sprite.h"
 
-// A list of booleans in scene data: [true, false, false].
-template <>
-struct vt::Codec<std::vector<bool>> {
-  static constexpr const char* kind = "a list of true or false";
-  static void read(const json& j, std::vector<bool>& v, LoadContext& c);
-};
-
 class Store : public vt::Component {
   VT_COMPONENT(Store)
 

@@ -82,8 +82,8 @@ void SandboxBot::release() {
 
 void SandboxBot::input() {
   if (Games::running() != "sandbox") return;
-  UIManage* ui = OnMainCamera<UIManage>();
-  if (!ui || !OnMainCamera<FireMouse>()) {
+  UIManage* ui = vt::OnMainCamera<UIManage>();
+  if (!ui || !vt::OnMainCamera<FireMouse>()) {
     held_ = false;
     return;
   }
@@ -135,7 +135,7 @@ void SandboxBot::input() {
 }
 
 void SandboxBot::play() {
-  FireMouse* fm = OnMainCamera<FireMouse>();
+  FireMouse* fm = vt::OnMainCamera<FireMouse>();
   const int w = Prefs::GetInt("weapon");
   if (w < 0 || w > 17) return;
   const double now = Time::time();

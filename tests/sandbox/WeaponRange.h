@@ -71,8 +71,8 @@ struct RangeBase {
   WorldPointer pointer;
 
   ~RangeBase() { resetFlags(); }
-  FireMouse& fire() { return *OnMainCamera<FireMouse>(); }
-  UIManage& ui() { return *OnMainCamera<UIManage>(); }
+  FireMouse& fire() { return *vt::OnMainCamera<FireMouse>(); }
+  UIManage& ui() { return *vt::OnMainCamera<UIManage>(); }
   vt::Slider& bar() { return *fire().Slider->GetComponent<vt::Slider>(); }
   void setBar(float v) { bar().setValue(v); }
   static int coins() { return vt::Prefs::GetInt("coins"); }

@@ -3,21 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ads/Overlay.h"
 #include "platform/core/Log.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
 
 namespace vt::ads {
 namespace {
 
-std::string jsonText(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
+// One line of JSON, members in the order given; text that is not UTF-8 gets U+FFFD.
+std::string jsonLine(const nlohmann::ordered_json& doc) {
+  return doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // Calls a copy of a handler (the handler may replace itself or free its owner).
@@ -33,11 +32,11 @@ constexpr const char* kTestAppId = "ca-app-pub-3940256099942544~3347511713";
 }  // namespace
 
 std::string AdError::description() const {
-  return "{\"code\":" + std::to_string(code) + ",\"message\":" + jsonText(message) + "}";
+  return jsonLine({{"code", code}, {"message", message}});
 }
 
 std::string ResponseInfo::description() const {
-  return "{\"unit\":" + jsonText(unitId) + ",\"format\":" + jsonText(format) + ",\"network\":\"test\"}";
+  return jsonLine({{"unit", unitId}, {"format", format}, {"network", "test"}});
 }
 
 // ---------------------------------------------------------------- service
@@ -265,8 +264,8 @@ void AdService::refreshOverlay() {
   for (auto& w : banners_)
     if (auto b = w.lock(); b && b->loaded_ && b->visible_ && !b->destroyed_ && b->shownOrder_ == bannerOrder_ && bannerOrder_) {
       o.banner.shown = true;
-      o.banner.rect = Rect{(540 - float(b->size_.width)) / 2,
-                           b->position_ == AdPosition::Bottom ? 960 - float(b->size_.height) : 0,
+      o.banner.rect = Rect{(Screen::kReferenceWidth - float(b->size_.width)) / 2,
+                           b->position_ == AdPosition::Bottom ? Screen::kReferenceHeight - float(b->size_.height) : 0,
                            float(b->size_.width), float(b->size_.height)};
       o.banner.text = "This is a test banner";
     }

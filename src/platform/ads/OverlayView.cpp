@@ -7,6 +7,7 @@
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -140,7 +141,7 @@ void OverlayView::sync() {
   }
 
   const FullScreenView& f = o.fullScreen;
-  const Rect whole{0, 0, 540, 960};
+  const Rect whole{0, 0, Screen::kReferenceWidth, Screen::kReferenceHeight};
   const Rect fullBadge{20, 24, 84, 32};
   place(root, "FullBack", f.shown, whole);
   place(root, "FullBadge", f.shown, fullBadge);

@@ -1,7 +1,5 @@
 #include "platform/audio/AudioSystem.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cmath>
@@ -13,6 +11,10 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
+
+#if !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 #if defined(__EMSCRIPTEN__)
 #define VT_OPENAL 1
@@ -39,15 +41,19 @@ namespace {
 // The sound libraries report a missing device on standard error themselves
 // (alsa-lib through its error handler, OpenAL Soft through its log); the one
 // line we write says it for them.
+#if !defined(__EMSCRIPTEN__)
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 void quietSoundLibraries() {
+#if !defined(__EMSCRIPTEN__)  // the browser's audio has neither library
   setenv("ALSOFT_LOGLEVEL", "0", 0);  // a level chosen by the user stays
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(Handler);
   // The same library OpenAL Soft loads for its ALSA output, kept loaded.
   if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL))
     if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&quietAlsa);
+#endif
 }
 }  // namespace
 

@@ -53,6 +53,15 @@ void Codec<bool>::read(const json& j, bool& v, LoadContext& c) {
   v = j.get<bool>();
 }
 
+void Codec<std::vector<bool>>::read(const json& j, std::vector<bool>& v, LoadContext& c) {
+  if (!j.is_array()) c.fail(std::string("expected ") + kind + ", got " + jsonTypeName(j));
+  v.assign(j.size(), false);
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_boolean()) c.fail("[" + std::to_string(i) + "]: expected true or false, got " + jsonTypeName(j[i]));
+    v[i] = j[i].get<bool>();
+  }
+}
+
 void Codec<std::string>::read(const json& j, std::string& v, LoadContext& c) {
   if (!j.is_string()) c.fail(std::string("expected ") + kind + ", got " + jsonTypeName(j));
   v = j.get<std::string>();

@@ -139,6 +139,13 @@ struct Codec<std::vector<T>> {
   }
 };
 
+// A list of booleans: [true, false, false].
+template <>
+struct Codec<std::vector<bool>> {
+  static constexpr const char* kind = "a list of true or false";
+  static void read(const json& j, std::vector<bool>& v, LoadContext& c);
+};
+
 // A field: reads its value from JSON and visits the references it holds.
 struct FieldInfo {
   std::string name;

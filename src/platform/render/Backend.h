@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Screen.h"
 
 struct SDL_Texture;
 struct SDL_Window;
@@ -47,7 +48,7 @@ struct Texture {
 using TexturePtr = std::shared_ptr<Texture>;
 
 struct WindowOptions {
-  int width = 540, height = 960;
+  int width = Screen::kReferenceWidth, height = Screen::kReferenceHeight;
   bool hidden = false;
   bool fullscreen = false;
   std::string title = "Vantorel";

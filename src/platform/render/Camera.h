@@ -38,4 +38,11 @@ class Camera : public Component {
   Vec3 WorldToScreenPoint(Vec3 world) const;
 };
 
+// The component of type T on the main camera's entity, or null.
+template <class T>
+T* OnMainCamera() {
+  Camera* cam = Camera::main();
+  return cam ? cam->entity().GetComponent<T>() : nullptr;
+}
+
 }  // namespace vt

@@ -32,7 +32,7 @@ Renderer*& currentRenderer() {
 struct View {
   Vec2 center{};
   float ppu = 96;
-  float w = 540, h = 960;
+  float w = Screen::kReferenceWidth, h = Screen::kReferenceHeight;
   Vec2 toScreen(Vec2 p) const { return {w * 0.5f + (p.x - center.x) * ppu, h * 0.5f - (p.y - center.y) * ppu}; }
 };
 

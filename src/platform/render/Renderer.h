@@ -9,6 +9,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
+#include "platform/core/Screen.h"
 
 namespace vt {
 
@@ -26,7 +27,7 @@ struct FramePixels {
 class Renderer : public EngineSystem {
  public:
   struct Options {
-    int width = 540, height = 960;
+    int width = Screen::kReferenceWidth, height = Screen::kReferenceHeight;
     bool hidden = false;      // no window on screen (offscreen rendering, tests)
     bool fullscreen = false;
   };

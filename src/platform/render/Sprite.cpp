@@ -280,6 +280,11 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
     const float far = std::fabs(std::log(fx)) + std::fabs(std::log(fy));
     if (standIn == a.textures.end() || far < bestFar) standIn = it, bestFar = far;
   }
+#if defined(__EMSCRIPTEN__)
+  // The page draws pictures on its own thread only (and a browser build without
+  // threads would wait for ever on an asynchronous task): rasterised here.
+  standIn = a.textures.end();
+#endif
   if (standIn != a.textures.end()) {
     if (!a.job) {
       auto doc = a.doc;
