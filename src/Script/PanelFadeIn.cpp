@@ -37,7 +37,7 @@ void PanelFadeIn::Update() {
 void PanelFadeIn::OnDisable() { Finish(); }
 
 void PanelFadeIn::Apply(float share) {
-  const float eased = 1 - (1 - share) * (1 - share);  // quick at first, settling at the end
+  const float eased = share * share * (3 - 2 * share);  // slow start, so what is behind stays in view a while
   for (const Faded& f : faded_) {
     if (Image* img = f.image.get()) img->color.a = f.alpha * eased;
     if (Text* text = f.text.get()) text->color.a = f.alpha * eased;
