@@ -86,8 +86,10 @@ TEST(Durability, KilledAtRandomMomentsTheStoreKeepsEveryCommittedValue) {
     sqlite3_close(db);
     committed = {{"my_weapon0", 1}, {"weapon", 0}, {"info", 1}, {"info2", 1}};
   }
-  int kills = 0, lost = 0, sets = 0;
-  for (int round = 0; round < rounds; ++round) {
+  int kills = 0, lost = 0, sets = 0, round = 0;
+  // On a busy machine a run may be killed before its bot has set anything: up to
+  // as many rounds again are played until enough sets were seen to check.
+  for (; round < rounds || (sets < rounds / 5 && round < 2 * rounds); ++round) {
     const fs::path log = dir / ("log-" + std::to_string(round) + ".txt");
     const std::string game = round % 2 ? "sandbox" : "knife";
     pid_t pid = start({VT_BINARY, game, "--headless", "--bot", "--prefs", prefs.string(), "--settings",
@@ -136,9 +138,9 @@ TEST(Durability, KilledAtRandomMomentsTheStoreKeepsEveryCommittedValue) {
   }
   EXPECT_EQ(lost, 0);
   EXPECT_GE(sets, rounds / 5) << "the bots should have set values while they ran";
-  EXPECT_GE(kills, rounds * 8 / 10) << "the program should still be running when killed";
+  EXPECT_GE(kills, round * 8 / 10) << "the program should still be running when killed";
   RecordProperty("kills", kills);
   RecordProperty("sets_checked", sets);
-  std::printf("kills %d, committed sets checked %d, values lost %d\n", kills, sets, lost);
+  std::printf("rounds %d, kills %d, committed sets checked %d, values lost %d\n", round, kills, sets, lost);
   fs::remove_all(dir);
 }
