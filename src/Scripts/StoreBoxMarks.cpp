@@ -31,12 +31,21 @@ void StoreBoxMarks::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-void StoreBoxMarks::Start() {
+// The boxes' resting places, taken once: a purchase can be refused before the
+// store panel has first been shown (and so before Start).
+void StoreBoxMarks::captureRest() {
+  if (rest_.size() == ItemBox.size()) return;
+  rest_.clear();
   for (const EntityRef& box : ItemBox) rest_.push_back(box ? box->localPosition() : Vec3{});
+}
+
+void StoreBoxMarks::Start() {
+  captureRest();
   if (NoCoins) NoCoins->SetActive(false);
 }
 
 void StoreBoxMarks::Refuse(int index) {
+  captureRest();
   note_ = noteTime;
   if (shaking_ >= 0 && static_cast<size_t>(shaking_) < ItemBox.size() && ItemBox[shaking_])
     ItemBox[shaking_]->setLocalPosition(rest_[shaking_]);

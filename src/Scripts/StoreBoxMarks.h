@@ -29,6 +29,8 @@ class StoreBoxMarks : public vt::Component {
   void OnDestroy() override;
 
  private:
+  void captureRest();
+
   float note_ = 0;
   float shake_ = 0;
   int shaking_ = -1;
