@@ -2,8 +2,10 @@
 # and the fonts) beside the page from web/, all in ${CMAKE_BINARY_DIR}/web.
 set(VT_WEB_OUT "${CMAKE_BINARY_DIR}/web")
 
-target_include_directories(vt_platform BEFORE PUBLIC "${CMAKE_SOURCE_DIR}/src/platform/core/compat_web")
-foreach(t vt_platform vt_games vt_app vantorel)
+foreach(t ${VT_MODULES})
+  target_include_directories(${t} BEFORE PUBLIC "${CMAKE_SOURCE_DIR}/src/platform/core/compat_web")
+endforeach()
+foreach(t ${VT_MODULES} vt_games vt_app vantorel)
   if(TARGET ${t})
     get_target_property(type ${t} TYPE)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
@@ -11,12 +13,8 @@ foreach(t vt_platform vt_games vt_app vantorel)
     endif()
   endif()
 endforeach()
-foreach(lib SDL2::SDL2-static SDL2_ttf::SDL2_ttf-static box2d::box2d)
-  if(TARGET ${lib})
-    target_link_libraries(vt_platform PUBLIC ${lib})
-  endif()
-endforeach()
-target_link_libraries(vt_platform PUBLIC "${VT_WEB_PREFIX}/lib/libfreetype.a")
+# SDL2, SDL2_ttf (with FreeType) and Box2D from the prefix are linked by the
+# modules that use them (CMakeLists.txt).
 
 find_file(VT_FONT_REGULAR DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_file(VT_FONT_BOLD DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu NO_CMAKE_FIND_ROOT_PATH REQUIRED)

@@ -36,6 +36,7 @@
 #include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
+#include "platform/input/UiSystem.h"
 #include "platform/ui/EventSystem.h"
 
 namespace vt::playfuzz {

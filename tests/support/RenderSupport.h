@@ -6,7 +6,7 @@
 //   vt::test::RenderScope r;       // the offscreen renderer and the UI
 //   w.frames(1); r.lastFrame().at(x, y);
 #include "platform/render/Renderer.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/input/UiSystem.h"
 
 namespace vt::test {
 

@@ -1,4 +1,4 @@
-#include "platform/render/Backend.h"
+#include "platform/render/internal/Backend.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>

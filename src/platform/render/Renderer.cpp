@@ -13,12 +13,9 @@
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
-#include "platform/input/WindowInput.h"
-#include "platform/render/Backend.h"
+#include "platform/render/internal/Backend.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/UiRender.h"
 
 namespace vt {
 namespace {
@@ -27,6 +24,12 @@ Renderer*& currentRenderer() {
   static Renderer* r = nullptr;
   return r;
 }
+
+// Set from static initialisers of other modules: constant-initialised, so set
+// whichever runs first.
+using EventPump = void (*)();
+constinit EventPump eventPump = nullptr;
+constinit Renderer::Overlay overlay{};
 
 // Where the world is seen from this frame.
 struct View {
@@ -122,7 +125,12 @@ Renderer* Renderer::current() { return currentRenderer(); }
 
 void Renderer::addScreenshot(long frame, std::string file) { screenshots_.push_back({frame, std::move(file)}); }
 
-void Renderer::input() { pumpWindowEvents(); }
+void Renderer::setEventPump(void (*pump)()) { eventPump = pump; }
+void Renderer::setOverlay(const Overlay& o) { overlay = o; }
+
+void Renderer::input() {
+  if (eventPump) eventPump();
+}
 
 void Renderer::drawWorld(float alpha) {
   View v;
@@ -215,9 +223,8 @@ void Renderer::drawSides() {
     tex = sr->sprite.texture(x1 - x0, y1 - y0);
     color = sr->color;
     flip = sr->flipX;
-  } else if (const Image* img = UiRender::drawnImage(fill, x0, y0, x1, y1)) {
-    tex = img->sprite.valid() ? img->sprite.texture(x1 - x0, y1 - y0) : gfx::white();
-    color = img->color;
+  } else if (overlay.picture) {
+    tex = overlay.picture(fill, x0, y0, x1, y1, color);
   }
   const float w = x1 - x0;
   if (!tex || w < 1 || y1 - y0 < 1) return;
@@ -250,7 +257,7 @@ void Renderer::drawFrame(float alpha) {
   const bool boxed = Screen::letterboxed();
   gfx::clearFrame();
   drawWorld(alpha);
-  UiRender::draw();
+  if (overlay.draw) overlay.draw();
   if (boxed) {
     gfx::clearFrame();
     drawSides();

@@ -1,6 +1,6 @@
 #include "platform/ui/Text.h"
 
-#include "platform/render/Backend.h"
+#include "platform/render/Gfx.h"
 
 namespace vt {
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "platform/render/Backend.h"
+#include "platform/render/internal/Backend.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Text.h"
