@@ -32,6 +32,4 @@ void Component::StartSequence(Sequence seq) {
   if (!removalPending()) Scheduler::get().start(*this, std::move(seq));
 }
 
-void Component::StopAllSequences() { Scheduler::get().stopSequences(handle()); }
-
 }  // namespace vt

@@ -73,7 +73,6 @@ class Component : public Object {
   bool IsInvoking(std::string_view method) const;
   // Starts a timed sequence owned by this component; it runs to its first wait now.
   void StartSequence(Sequence seq);
-  void StopAllSequences();
 
  private:
   friend class World;

@@ -38,7 +38,6 @@ struct Screen {
     maxAspect_ = a;
     layout();
   }
-  static float maxAspect() { return maxAspect_; }
 
  private:
   static void layout() {

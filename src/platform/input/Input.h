@@ -22,7 +22,7 @@ class Input {
 
   // Event sources.
   static void beginFrame() {
-    down_ = up_ = consumed_ = false;
+    down_ = up_ = false;
     for (bool& k : keys_) k = false;
     for (bool& k : keysUp_) k = false;
   }
@@ -31,12 +31,11 @@ class Input {
   static void pointerMove(Vec2 p) { pos_ = p; }
   // Takes this frame's press and release away from everything that reads input later
   // (an overlay that handled them). The held state and position stay.
-  static void consume() { down_ = up_ = false; consumed_ = true; }
-  static bool consumedThisFrame() { return consumed_; }
-  static void reset() { consumed_ = false; down_ = up_ = held_ = false; pos_ = {}; }
+  static void consume() { down_ = up_ = false; }
+  static void reset() { down_ = up_ = held_ = false; pos_ = {}; }
 
  private:
-  static inline bool down_ = false, up_ = false, held_ = false, consumed_ = false;
+  static inline bool down_ = false, up_ = false, held_ = false;
   static inline Vec2 pos_{};
   static inline bool keys_[static_cast<int>(Key::Count)] = {};
   static inline bool keysUp_[static_cast<int>(Key::Count)] = {};

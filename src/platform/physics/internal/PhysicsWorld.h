@@ -97,7 +97,6 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   void removeCollider(Collider2D& c);
   void colliderEnabled(Collider2D& c, bool on);
   void colliderChanged(Collider2D& c, bool rebuild);
-  void materialChanged(Collider2D& c);
 
   void addJoint(HingeJoint2D& j);
   void removeJoint(HingeJoint2D& j);
