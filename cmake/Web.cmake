@@ -3,7 +3,12 @@
 set(VT_WEB_OUT "${CMAKE_BINARY_DIR}/web")
 
 foreach(t ${VT_MODULES})
-  target_include_directories(${t} BEFORE PUBLIC "${CMAKE_SOURCE_DIR}/src/platform/core/compat_web")
+  get_target_property(type ${t} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${t} BEFORE INTERFACE "${CMAKE_SOURCE_DIR}/src/platform/core/compat_web")
+  else()
+    target_include_directories(${t} BEFORE PUBLIC "${CMAKE_SOURCE_DIR}/src/platform/core/compat_web")
+  endif()
 endforeach()
 foreach(t ${VT_MODULES} vt_games vt_app vantorel)
   if(TARGET ${t})

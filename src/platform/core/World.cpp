@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scheduler.h"
 
