@@ -1,0 +1,54 @@
+#pragma once
+// Where textures live: a texture of their own, a room on an atlas page that is
+// never reused while the renderer lives (pictures), or a room on a shared page
+// that is given back when the texture goes (text that changes). Private to the
+// render sources.
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/Backend.h"
+
+namespace vt::gfx::detail {
+
+// A shared page, in shelves of free spans.
+struct SharedPage {
+  SDL_Texture* tex = nullptr;
+  struct Span {
+    int x, w;
+  };
+  struct Shelf {
+    int y, h;
+    std::vector<Span> free;
+  };
+  std::vector<Shelf> shelves;
+  int nextY = 0;
+};
+
+struct TexturePages {
+  // Atlas pages, filled shelf by shelf.
+  struct Page {
+    SDL_Texture* tex = nullptr;
+    int x = 0, y = 0, shelfH = 0;
+  };
+  std::vector<Page> pages;
+  std::vector<SharedPage> shared;
+  TexturePtr white;
+  // Freed while quads of the frame being asked for may still use them.
+  std::vector<SDL_Texture*> destroyLater;
+  struct Room {
+    int page, shelf, x, w;
+  };
+  std::vector<Room> freeLater;
+  uint64_t serial = 0;  // the last picture's (never reset: tells pictures of every renderer apart)
+};
+
+// The white texture for plain rectangles, made when the renderer opens.
+void makeWhite();
+// Every page and texture waiting to be destroyed, destroyed (the renderer is closing).
+void closePages();
+// What was freed during the frame can go now that its quads are queued.
+void releaseFreed();
+
+}  // namespace vt::gfx::detail
