@@ -109,6 +109,20 @@ TEST(Drawing, TheFrameIsTheOneDrawingEveryQuadInOrderGives) {
   EXPECT_EQ(plainCounters.cleared, 1);
 }
 
+// New pictures are rasterised on other threads while the frame is asked for
+// and uploaded before it is drawn: in the very first frame the backdrop is
+// known to be opaque in time to leave out the clear and what it hides.
+TEST(Drawing, PicturesMadeWhileTheFrameIsAskedForAreKnownOpaqueWhenItIsDrawn) {
+  test::TestWorld w;
+  test::RenderScope r;
+  ASSERT_TRUE(w.loadScene(kScene)) << w.log();
+  w.frames(1);
+  const gfx::FrameCounters c = gfx::lastFrameCounters();
+  EXPECT_EQ(c.cleared, 0);
+  EXPECT_EQ(c.hidden, 1);
+  EXPECT_GE(c.opaquePx, 540.0 * 960.0 - 1);
+}
+
 // One step of a scripted change to the scene, by frame: things move, turn,
 // change text, come and go, swap places in the order; for a while the backdrop
 // is away so the camera's colour shows.
@@ -240,6 +254,7 @@ TEST(Drawing, LargeStillPicturesAreRasterisedTexelForPixel) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->w, 540);
   EXPECT_EQ(t->h, 960);
+  gfx::flush();  // a new picture's pixels (and so its opacity) arrive when the frame is drawn
   EXPECT_TRUE(t->opaque);
   // A size that changes every frame keeps to the size steps instead.
   for (int i = 0; i < 5; ++i) t = bg.texture(300.0f + 7 * i, 533.0f + 13 * i);

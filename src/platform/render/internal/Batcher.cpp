@@ -294,6 +294,15 @@ void submit() {
   FrameCounters& fc = s.counters;
   if (!device().renderer) return;
   const size_t n = s.pending.size();
+  // Pictures whose pixels were being made meanwhile are uploaded; now their opacity is known.
+  if (uploadPlaced())
+    for (Pending& q : s.pending) {
+      if (!q.later) continue;
+      q.later = false;
+      for (const auto& [tex, opaque] : pages().uploadedOpaque)
+        if (tex == q.tex) q.opaque = opaque && q.v[0].color.a == 255;
+      q.covers = q.opaque && q.coversIfOpaque;
+    }
   recordPending();
   if (n > 0 || s.clearAsked) {
     if (n == 0) outputSize(s.outW, s.outH);
@@ -480,11 +489,13 @@ void quad(const Texture* t, const Vec2 p[4], const Vec2 uv[4], Color c) {
   q.box = {std::max(b.x0, window.x0), std::max(b.y0, window.y0), std::min(b.x1, window.x1), std::min(b.y1, window.y1)};
   const float shown = std::max(0.0f, q.box.x1 - q.box.x0) * std::max(0.0f, q.box.y1 - q.box.y0);
   q.area = full > 0 ? std::fabs(area2) / 2 * (shown / full) : 0;
-  q.opaque = t->opaque && col.a == 255;
+  q.later = !pages().uploads.empty() && placedLater(*t);
+  q.opaque = !q.later && t->opaque && col.a == 255;
   q.nearest = q.area >= kBigQuadPx && texelForPixel(q.v, t->tex);
   const bool unclipped = q.clip < 0 || (window.x0 <= 0 && window.y0 <= 0 && window.x1 >= ow && window.y1 >= oh);
-  q.covers = q.opaque && unclipped && holds(q.v, 0.5f, 0.5f) && holds(q.v, ow - 0.5f, 0.5f) &&
-             holds(q.v, ow - 0.5f, oh - 0.5f) && holds(q.v, 0.5f, oh - 0.5f);
+  q.coversIfOpaque = (q.opaque || (q.later && col.a == 255)) && unclipped && holds(q.v, 0.5f, 0.5f) &&
+                     holds(q.v, ow - 0.5f, 0.5f) && holds(q.v, ow - 0.5f, oh - 0.5f) && holds(q.v, 0.5f, oh - 0.5f);
+  q.covers = q.opaque && q.coversIfOpaque;
   s.pending.push_back(q);
 }
 

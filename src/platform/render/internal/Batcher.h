@@ -33,6 +33,10 @@ struct Pending {
   bool opaque;    // opaque texels under an opaque colour: blending changes nothing
   bool nearest;   // texel for pixel on whole pixels: filtering changes nothing
   bool covers;    // opaque and over every pixel of the window
+  // The picture's pixels are still to come: opaque and covers are settled when
+  // they are uploaded (covers from whether it would cover if opaque).
+  bool later;
+  bool coversIfOpaque;
 };
 
 struct BatchKey {

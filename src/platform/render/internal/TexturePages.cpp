@@ -82,7 +82,81 @@ void giveBack(SharedPage& p, int shelf, int x, int w) {
 
 bool emptyShelf(const SharedPage::Shelf& sh) { return sh.free.size() == 1 && sh.free[0].w == kPageSize; }
 
+// A texture of its own; with later set, its pixels are uploaded later.
+TexturePtr ownTexture(int w, int h, const uint32_t* argb, const PixelsLater* later) {
+  if (!device().renderer || w <= 0 || h <= 0) return nullptr;
+  SDL_Texture* t = newDeviceTexture(w, h);
+  if (!t) return nullptr;
+  if (later) {
+    auto tex = makeTexture(t, w, h, 0, 0, w, h, true, false);
+    pages().uploads.push_back({t, {0, 0, w, h}, true, tex, *later});
+    return tex;
+  }
+  SDL_UpdateTexture(t, nullptr, argb, w * 4);
+  // The edges clamp: every sample is one of these texels.
+  return makeTexture(t, w, h, 0, 0, w, h, true, allOpaque(w, h, argb));
+}
+
+// A room on an atlas page (or a texture of its own when it is large or the pages are full).
+TexturePtr atlasTexture(int w, int h, const uint32_t* argb, const PixelsLater* later) {
+  TexturePages& tp = pages();
+  if (!device().renderer || w <= 0 || h <= 0) return nullptr;
+  if (w > kMaxAtlasSide || h > kMaxAtlasSide) return ownTexture(w, h, argb, later);
+  const int ew = w + 2 * kPad, eh = h + 2 * kPad;
+  TexturePages::Page* page = nullptr;
+  for (auto& p : tp.pages) {
+    if (p.x + ew > kPageSize) {  // next shelf
+      p.y += p.shelfH;
+      p.x = 0;
+      p.shelfH = 0;
+    }
+    if (p.y + eh <= kPageSize) {
+      page = &p;
+      break;
+    }
+  }
+  if (!page) {
+    if (static_cast<int>(tp.pages.size()) >= kMaxPages) return ownTexture(w, h, argb, later);
+    SDL_Texture* t = newPage();
+    if (!t) return ownTexture(w, h, argb, later);
+    tp.pages.push_back({t, 0, 0, 0});
+    page = &tp.pages.back();
+  }
+  SDL_Rect r{page->x + kPad, page->y + kPad, w, h};
+  if (later) tp.uploads.push_back({page->tex, r, false, {}, *later});
+  else SDL_UpdateTexture(page->tex, &r, argb, w * 4);
+  auto tex = makeTexture(page->tex, w, h, r.x, r.y, kPageSize, kPageSize, false, false);
+  page->x += ew;
+  page->shelfH = std::max(page->shelfH, eh);
+  return tex;
+}
+
 }  // namespace
+
+TexturePtr createAtlasTextureLater(int w, int h, PixelsLater px) { return atlasTexture(w, h, nullptr, &px); }
+
+bool placedLater(const Texture& t) {
+  for (const TexturePages::Upload& u : pages().uploads)
+    if (u.own && u.tex == t.tex) return true;
+  return false;
+}
+
+bool uploadPlaced() {
+  TexturePages& tp = pages();
+  tp.uploadedOpaque.clear();
+  if (tp.uploads.empty()) return false;
+  std::vector<TexturePages::Upload> uploads = std::move(tp.uploads);
+  tp.uploads.clear();
+  for (TexturePages::Upload& u : uploads) {
+    const std::vector<uint32_t>& px = u.px.get();
+    SDL_UpdateTexture(u.tex, u.own ? nullptr : &u.r, px.data(), u.r.w * 4);
+    if (!u.own) continue;
+    const bool opaque = allOpaque(u.r.w, u.r.h, px.data());
+    if (auto t = u.owner.lock()) t->opaque = opaque;
+    tp.uploadedOpaque.push_back({u.tex, opaque});
+  }
+  return true;
+}
 
 void makeWhite() {
   TexturePages& tp = pages();
@@ -99,6 +173,8 @@ void makeWhite() {
 void closePages() {
   TexturePages& tp = pages();
   tp.white.reset();
+  tp.uploads.clear();
+  tp.uploadedOpaque.clear();
   if (device().renderer) {
     for (SDL_Texture* t : tp.destroyLater) SDL_DestroyTexture(t);
     for (auto& p : tp.pages) SDL_DestroyTexture(p.tex);
@@ -135,51 +211,19 @@ Texture::~Texture() {
     else tp.freeLater.push_back({sharedPage, sharedShelf, sharedX, sharedW});
   } else if (owned && tex) {
     if (keepForRecording(tex)) return;
-    if (!frameInProgress()) SDL_DestroyTexture(tex);
-    else tp.destroyLater.push_back(tex);
+    if (!frameInProgress()) {
+      // Pixels still to come for it are not uploaded.
+      std::erase_if(tp.uploads, [&](const TexturePages::Upload& u) { return u.tex == tex; });
+      SDL_DestroyTexture(tex);
+    } else {
+      tp.destroyLater.push_back(tex);
+    }
   }
 }
 
-TexturePtr createTexture(int w, int h, const uint32_t* argb) {
-  if (!device().renderer || w <= 0 || h <= 0) return nullptr;
-  SDL_Texture* t = newDeviceTexture(w, h);
-  if (!t) return nullptr;
-  SDL_UpdateTexture(t, nullptr, argb, w * 4);
-  // The edges clamp: every sample is one of these texels.
-  return makeTexture(t, w, h, 0, 0, w, h, true, allOpaque(w, h, argb));
-}
+TexturePtr createTexture(int w, int h, const uint32_t* argb) { return ownTexture(w, h, argb, nullptr); }
 
-TexturePtr createAtlasTexture(int w, int h, const uint32_t* argb) {
-  TexturePages& tp = pages();
-  if (!device().renderer || w <= 0 || h <= 0) return nullptr;
-  if (w > kMaxAtlasSide || h > kMaxAtlasSide) return createTexture(w, h, argb);
-  const int ew = w + 2 * kPad, eh = h + 2 * kPad;
-  TexturePages::Page* page = nullptr;
-  for (auto& p : tp.pages) {
-    if (p.x + ew > kPageSize) {  // next shelf
-      p.y += p.shelfH;
-      p.x = 0;
-      p.shelfH = 0;
-    }
-    if (p.y + eh <= kPageSize) {
-      page = &p;
-      break;
-    }
-  }
-  if (!page) {
-    if (static_cast<int>(tp.pages.size()) >= kMaxPages) return createTexture(w, h, argb);
-    SDL_Texture* t = newPage();
-    if (!t) return createTexture(w, h, argb);
-    tp.pages.push_back({t, 0, 0, 0});
-    page = &tp.pages.back();
-  }
-  SDL_Rect r{page->x + kPad, page->y + kPad, w, h};
-  SDL_UpdateTexture(page->tex, &r, argb, w * 4);
-  auto tex = makeTexture(page->tex, w, h, r.x, r.y, kPageSize, kPageSize, false, false);
-  page->x += ew;
-  page->shelfH = std::max(page->shelfH, eh);
-  return tex;
-}
+TexturePtr createAtlasTexture(int w, int h, const uint32_t* argb) { return atlasTexture(w, h, argb, nullptr); }
 
 TexturePtr createSharedTexture(int w, int h, const uint32_t* argb) {
   TexturePages& tp = pages();

@@ -6,6 +6,8 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <vector>
 
 #include "platform/render/Backend.h"
@@ -42,7 +44,29 @@ struct TexturePages {
   };
   std::vector<Room> freeLater;
   uint64_t serial = 0;  // the last picture's (never reset: tells pictures of every renderer apart)
+  // Pictures placed before their pixels were made: uploaded before the frame is drawn.
+  struct Upload {
+    SDL_Texture* tex;
+    SDL_Rect r;
+    bool own;                      // a texture of its own: its opacity is known once uploaded
+    std::weak_ptr<Texture> owner;  // (own textures)
+    std::shared_future<std::vector<uint32_t>> px;
+  };
+  std::vector<Upload> uploads;
+  // Own textures uploaded by the last uploadPlaced() and whether they are opaque.
+  std::vector<std::pair<SDL_Texture*, bool>> uploadedOpaque;
 };
+
+// Pixels being made on another thread.
+using PixelsLater = std::shared_future<std::vector<uint32_t>>;
+// As createAtlasTexture, placed now with pixels that are uploaded before the
+// frame is drawn (while they are made, the rest of the frame is asked for).
+TexturePtr createAtlasTextureLater(int w, int h, PixelsLater px);
+// Whether the picture's pixels are still to come (its opacity is not known yet).
+bool placedLater(const Texture& t);
+// Uploads the pixels of every picture placed before they were made (waiting
+// for them); false when there were none.
+bool uploadPlaced();
 
 // The white texture for plain rectangles, made when the renderer opens.
 void makeWhite();
