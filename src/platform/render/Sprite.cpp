@@ -239,7 +239,8 @@ void takeJob(SpriteAsset& a, long frame) {
   SpriteAsset::Job j = std::move(*a.job);
   a.job.reset();
   std::vector<uint32_t> px = j.px.get();
-  keepTexture(a, j.key, gfx::createAtlasTexture(j.w, j.h, px.data()), frame, frame - 1);  // may stand in at once
+  // Pictures of a changing size come and go: on pages whose rooms are reused.
+  keepTexture(a, j.key, gfx::detail::createReusableAtlasTexture(j.w, j.h, px.data()), frame, frame - 1);  // may stand in at once
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ constexpr int kPad = 2;
 // Shared pages for text: up to this size, in shelves of heights rounded up to 8.
 constexpr int kMaxSharedPages = 8;
 constexpr int kMaxSharedW = kPageSize - 2 * kPad, kMaxSharedH = 256;
+// Pages for pictures made while a sprite's drawn size changes (they come and
+// go): their rooms are given back, so a tween does not fill atlas pages.
+constexpr int kMaxReusablePages = 8;
 
 // A new page starts transparent, filled a strip at a time (no page-sized buffer at the peak).
 void clearPage(SDL_Texture* t) {
@@ -81,6 +84,16 @@ void giveBack(SharedPage& p, int shelf, int x, int w) {
 }
 
 bool emptyShelf(const SharedPage::Shelf& sh) { return sh.free.size() == 1 && sh.free[0].w == kPageSize; }
+
+// A room goes back to the page it is on, shared or reusable.
+void giveBackRoom(const TexturePages::Room& r) {
+  TexturePages& tp = pages();
+  for (std::vector<SharedPage>* list : {&tp.shared, &tp.reusable})
+    if (r.page < static_cast<int>(list->size()) && (*list)[static_cast<size_t>(r.page)].tex == r.tex) {
+      giveBack((*list)[static_cast<size_t>(r.page)], r.shelf, r.x, r.w);
+      return;
+    }
+}
 
 // A texture of its own; with later set, its pixels are uploaded later.
 TexturePtr ownTexture(int w, int h, const uint32_t* argb, const PixelsLater* later) {
@@ -179,11 +192,13 @@ void closePages() {
     for (SDL_Texture* t : tp.destroyLater) SDL_DestroyTexture(t);
     for (auto& p : tp.pages) SDL_DestroyTexture(p.tex);
     for (auto& p : tp.shared) SDL_DestroyTexture(p.tex);
+    for (auto& p : tp.reusable) SDL_DestroyTexture(p.tex);
   }
   tp.destroyLater.clear();
   tp.freeLater.clear();
   tp.pages.clear();
   tp.shared.clear();
+  tp.reusable.clear();
 }
 
 void releaseFreed() {
@@ -192,8 +207,7 @@ void releaseFreed() {
   SDL_RenderFlush(device().renderer);
   for (SDL_Texture* t : tp.destroyLater) SDL_DestroyTexture(t);
   tp.destroyLater.clear();
-  for (const TexturePages::Room& r : tp.freeLater)
-    if (r.page < static_cast<int>(tp.shared.size())) giveBack(tp.shared[static_cast<size_t>(r.page)], r.shelf, r.x, r.w);
+  for (const TexturePages::Room& r : tp.freeLater) giveBackRoom(r);
   tp.freeLater.clear();
 }
 
@@ -207,8 +221,8 @@ Texture::~Texture() {
   TexturePages& tp = pages();
   // Quads of the frame being asked for may still use it: then it goes once they are queued.
   if (sharedPage >= 0) {
-    if (!frameInProgress()) giveBack(tp.shared[static_cast<size_t>(sharedPage)], sharedShelf, sharedX, sharedW);
-    else tp.freeLater.push_back({sharedPage, sharedShelf, sharedX, sharedW});
+    if (!frameInProgress()) giveBackRoom({tex, sharedPage, sharedShelf, sharedX, sharedW});
+    else tp.freeLater.push_back({tex, sharedPage, sharedShelf, sharedX, sharedW});
   } else if (owned && tex) {
     if (keepForRecording(tex)) return;
     if (!frameInProgress()) {
@@ -225,8 +239,15 @@ TexturePtr createTexture(int w, int h, const uint32_t* argb) { return ownTexture
 
 TexturePtr createAtlasTexture(int w, int h, const uint32_t* argb) { return atlasTexture(w, h, argb, nullptr); }
 
-TexturePtr createSharedTexture(int w, int h, const uint32_t* argb) {
-  TexturePages& tp = pages();
+namespace detail {
+namespace {
+
+// A room on a page of the list whose rooms are given back (shared or reusable
+// atlas pages). The padding holds the picture's edge texels repeated (filtering
+// at its edges reads what a clamped texture of its own would) or, with
+// clearPadding, transparent texels (as around a picture on an atlas page).
+TexturePtr roomTexture(std::vector<SharedPage>& list, int maxPages, bool clearPadding, int w, int h, const uint32_t* argb,
+                       bool opaque) {
   if (!device().renderer || w <= 0 || h <= 0) return nullptr;
   if (w > kMaxSharedW || h > kMaxSharedH) return createTexture(w, h, argb);
   const int ew = w + 2 * kPad, eh = h + 2 * kPad;
@@ -244,8 +265,8 @@ TexturePtr createSharedTexture(int w, int h, const uint32_t* argb) {
     }
     return false;
   };
-  for (size_t p = 0; p < tp.shared.size() && pi < 0; ++p) {
-    SharedPage& page = tp.shared[p];
+  for (size_t p = 0; p < list.size() && pi < 0; ++p) {
+    SharedPage& page = list[p];
     for (size_t k = 0; k < page.shelves.size(); ++k) {  // a shelf of about this height with room
       const int sh = page.shelves[k].h;
       if (sh >= shelfH && sh <= shelfH + shelfH / 2 && takeFrom(page, static_cast<int>(k))) {
@@ -265,36 +286,55 @@ TexturePtr createSharedTexture(int w, int h, const uint32_t* argb) {
     }
   }
   if (pi < 0) {
-    if (static_cast<int>(tp.shared.size()) >= kMaxSharedPages) return createTexture(w, h, argb);
+    if (static_cast<int>(list.size()) >= maxPages) return createTexture(w, h, argb);
     SDL_Texture* t = newPage();
     if (!t) return createTexture(w, h, argb);
-    tp.shared.push_back({});
-    SharedPage& page = tp.shared.back();
+    list.push_back({});
+    SharedPage& page = list.back();
     page.tex = t;
     page.shelves.push_back({0, shelfH, {{0, kPageSize}}});
     page.nextY = shelfH;
-    pi = static_cast<int>(tp.shared.size()) - 1;
+    pi = static_cast<int>(list.size()) - 1;
     si = 0;
     takeFrom(page, 0);
   }
-  SharedPage& page = tp.shared[static_cast<size_t>(pi)];
+  SharedPage& page = list[static_cast<size_t>(pi)];
   const int y = page.shelves[static_cast<size_t>(si)].y;
-  // The picture with its edge texels repeated into the padding: filtering at its
-  // edges reads what a clamped texture of its own would.
-  std::vector<uint32_t> block(static_cast<size_t>(ew) * eh);
+  std::vector<uint32_t> block(static_cast<size_t>(ew) * eh, 0);
   for (int by = 0; by < eh; ++by) {
-    const int sy = std::clamp(by - kPad, 0, h - 1);
+    const int sy = by - kPad;
+    if (clearPadding) {
+      if (sy < 0 || sy >= h) continue;
+      std::copy_n(argb + static_cast<size_t>(sy) * w, w, block.data() + static_cast<size_t>(by) * ew + kPad);
+      continue;
+    }
+    const int cy = std::clamp(sy, 0, h - 1);
     for (int bx = 0; bx < ew; ++bx)
-      block[static_cast<size_t>(by) * ew + bx] = argb[static_cast<size_t>(sy) * w + std::clamp(bx - kPad, 0, w - 1)];
+      block[static_cast<size_t>(by) * ew + bx] = argb[static_cast<size_t>(cy) * w + std::clamp(bx - kPad, 0, w - 1)];
   }
   SDL_Rect r{x, y, ew, eh};
   SDL_UpdateTexture(page.tex, &r, block.data(), ew * 4);
-  auto tex = makeTexture(page.tex, w, h, x + kPad, y + kPad, kPageSize, kPageSize, false, allOpaque(w, h, argb));
+  auto tex = makeTexture(page.tex, w, h, x + kPad, y + kPad, kPageSize, kPageSize, false, opaque);
   tex->sharedPage = pi;
   tex->sharedShelf = si;
   tex->sharedX = x;
   tex->sharedW = ew;
   return tex;
+}
+
+}  // namespace
+
+TexturePtr createReusableAtlasTexture(int w, int h, const uint32_t* argb) {
+  if (w > kMaxAtlasSide || h > kMaxAtlasSide) return createTexture(w, h, argb);  // as on the atlas
+  // Opaque or not, as a picture on an atlas page: drawn the same way.
+  return roomTexture(pages().reusable, kMaxReusablePages, true, w, h, argb, false);
+}
+
+}  // namespace detail
+
+TexturePtr createSharedTexture(int w, int h, const uint32_t* argb) {
+  if (!device().renderer || w <= 0 || h <= 0) return nullptr;
+  return roomTexture(pages().shared, kMaxSharedPages, false, w, h, argb, allOpaque(w, h, argb));
 }
 
 const Texture* white() { return pages().white.get(); }

@@ -36,10 +36,12 @@ struct TexturePages {
   };
   std::vector<Page> pages;
   std::vector<SharedPage> shared;
+  std::vector<SharedPage> reusable;  // rooms given back, padded transparent as on atlas pages
   TexturePtr white;
   // Freed while quads of the frame being asked for may still use them.
   std::vector<SDL_Texture*> destroyLater;
   struct Room {
+    SDL_Texture* tex;  // the page
     int page, shelf, x, w;
   };
   std::vector<Room> freeLater;
@@ -56,6 +58,11 @@ struct TexturePages {
   // Own textures uploaded by the last uploadPlaced() and whether they are opaque.
   std::vector<std::pair<SDL_Texture*, bool>> uploadedOpaque;
 };
+
+// As createAtlasTexture (drawn the same way: transparent around it, never taken
+// as opaque), on a page whose room is given back when the texture goes: for
+// pictures that come and go, such as those of a size that is changing.
+TexturePtr createReusableAtlasTexture(int w, int h, const uint32_t* argb);
 
 // Pixels being made on another thread.
 using PixelsLater = std::shared_future<std::vector<uint32_t>>;
