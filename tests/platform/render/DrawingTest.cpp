@@ -10,6 +10,7 @@
 #include "platform/render/Backend.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/internal/BackendState.h"
 #include "platform/ui/Text.h"
 #include "support/RenderSupport.h"
 #include "support/TestWorld.h"
@@ -216,6 +217,26 @@ TEST(Drawing, APictureChangingSizeIsDrawnScaledWhileItsNewSizeIsRasterisedElsewh
   }
   for (int i = 0; i < 8; ++i) EXPECT_EQ(widths[static_cast<size_t>(i)], 200) << "frame " << i + 1 << " of the change";
   EXPECT_EQ(widths[8], 215) << "the size step of the first changed size, rasterised meanwhile";
+}
+
+// The pictures of a changing size come and go (a sprite keeps a few): their
+// rooms are reused, so a long tween does not take page after page.
+TEST(Drawing, APictureThatKeepsChangingSizeReusesTheRoomOfItsOldPictures) {
+  test::TestWorld w;
+  test::RenderScope r;
+  Sprite s = Sprite::load("sandbox/coin");
+  ASSERT_TRUE(s.valid());
+  for (int i = 0; i < 3; ++i) {
+    s.texture(120, 120);
+    w.frames(1);
+  }
+  for (int i = 0; i < 400; ++i) {  // about 50 sizes rasterised, far more than one page holds at once
+    const float side = 100.0f + float((i * 37) % 150);
+    ASSERT_NE(s.texture(side, side), nullptr);
+    w.frames(1);
+  }
+  const auto& tp = gfx::detail::pages();
+  EXPECT_LE(tp.pages.size() + tp.reusable.size(), 3u);
 }
 
 TEST(Drawing, TextThatKeepsChangingReusesTheRoomOfItsOldPictures) {
