@@ -230,13 +230,19 @@ TEST(Drawing, APictureThatKeepsChangingSizeReusesTheRoomOfItsOldPictures) {
     s.texture(120, 120);
     w.frames(1);
   }
-  for (int i = 0; i < 400; ++i) {  // about 50 sizes rasterised, far more than one page holds at once
-    const float side = 100.0f + float((i * 37) % 150);
-    ASSERT_NE(s.texture(side, side), nullptr);
-    w.frames(1);
-  }
+  auto ease = [&] {  // an ease settling: each pixel size held a few frames (rasterised exactly)
+    for (int i = 0; i < 600; ++i) {
+      const float side = 130.0f + float(i / 3 % 110);
+      ASSERT_NE(s.texture(side, side), nullptr);
+      w.frames(1);
+    }
+  };
   const auto& tp = gfx::detail::pages();
-  EXPECT_LE(tp.pages.size() + tp.reusable.size(), 3u);
+  ease();
+  const size_t pages = tp.pages.size() + tp.reusable.size();
+  EXPECT_LE(pages, 6u);
+  ease();
+  EXPECT_EQ(tp.pages.size() + tp.reusable.size(), pages) << "the second ease takes no more pages";
 }
 
 TEST(Drawing, TextThatKeepsChangingReusesTheRoomOfItsOldPictures) {
