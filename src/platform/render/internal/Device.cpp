@@ -52,6 +52,7 @@ constexpr unsigned kSoftwareRasterThreads = 4;
 bool open(const WindowOptions& o, std::string& error) {
   Device& d = device();
   if (d.renderer) return true;
+  lookUpFontsSoon();  // beside the GL driver's start, which takes longest
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   setenv("LP_NUM_THREADS", std::to_string(std::min(cores, kSoftwareRasterThreads)).c_str(), 0);
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
@@ -81,7 +82,6 @@ bool open(const WindowOptions& o, std::string& error) {
     return false;
   }
   d.glFinish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
-  lookUpFontsSoon();
   SDL_AddEventWatch(onWindowEvent, nullptr);
   d.hidden = o.hidden;
   startFrames();
