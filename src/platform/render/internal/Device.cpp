@@ -1,6 +1,10 @@
 // The GL device: the window, its renderer and how it is set up.
 #include "platform/render/internal/Device.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -47,12 +51,24 @@ int onWindowEvent(void*, SDL_Event* ev) {
 // LP_NUM_THREADS is kept; other drivers do not read it).
 constexpr unsigned kSoftwareRasterThreads = 4;
 
+// Pictures' pixels (up to a few MB each, made on other threads and freed once
+// uploaded) are given back to the system when freed. glibc otherwise raises its
+// threshold for that after the first such block and keeps every later one in
+// the heap of the thread that made it, a few MB resident for good (the user's
+// own MALLOC_MMAP_THRESHOLD_ is kept).
+void keepLargeBlocksOutOfTheHeap() {
+#if defined(__GLIBC__)
+  if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 }  // namespace
 
 bool open(const WindowOptions& o, std::string& error) {
   Device& d = device();
   if (d.renderer) return true;
   lookUpFontsSoon();  // beside the GL driver's start, which takes longest
+  keepLargeBlocksOutOfTheHeap();
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   setenv("LP_NUM_THREADS", std::to_string(std::min(cores, kSoftwareRasterThreads)).c_str(), 0);
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
