@@ -114,6 +114,7 @@ void World::awakeTree(Entity* e) {
 void World::componentAdded(Component& c) {
   if (c.awoken_) return;
   c.awoken_ = true;
+  c.countListener();
   if (c.entity_->removing_) {
     // Added to an entity already going away: it is created (Awake) and hears
     // OnDestroy with the entity, and gets nothing in between.
