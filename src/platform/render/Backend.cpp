@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -982,6 +983,12 @@ void submit() {
   releaseFreed(s);
 }
 
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 // The frame is complete: its counters become the last frame's.
 void endFrame() {
   State& s = st();
@@ -1077,9 +1084,11 @@ void present() {
     return;
   }
   const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = threadCpuMs();
   SDL_RenderPresent(s.renderer);
   if (s.hidden) finish();
   s.counters.driverMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  s.counters.driverCpuMs += threadCpuMs() - c0;
   endFrame();
 }
 
