@@ -189,7 +189,9 @@ void Renderer::drawWorld(float alpha) {
     Vec2 s = sr->drawnSize();
     Vec2 p = sr->sprite.pivot();
     float x0 = -p.x * s.x, x1 = (1 - p.x) * s.x, y0 = -p.y * s.y, y1 = (1 - p.y) * s.y;
-    WorldItem it{sr->sortingOrder, e->position().z, sr->sequence(), nullptr, {}, {}, sr->color};
+    float z = 0;  // the world z, as position() sums it, without the rest of the transform
+    for (const Entity* a = e; a; a = a->parent()) z += a->localPosition().z;
+    WorldItem it{sr->sortingOrder, z, sr->sequence(), nullptr, {}, {}, sr->color};
     if (sr->flipX) std::swap(x0, x1), x0 = -x0, x1 = -x1;
     if (sr->flipY) std::swap(y0, y1), y0 = -y0, y1 = -y1;
     quadCorners(m, x0, y0, x1, y1, v, it.p);
@@ -207,6 +209,8 @@ void Renderer::drawWorld(float alpha) {
   quads.clear();
   for (DrawSource* src : DrawSource::all()) src->collect(quads, alpha);
   uint64_t seq = ~uint64_t(0) - quads.size();
+  const std::string* lastName = nullptr;  // quads of one source share a picture: looked up once
+  Sprite lastSprite;
   for (const DrawQuad& q : quads) {
     WorldItem it{q.sortingOrder, q.z, seq++, nullptr, {}, {}, q.color};
     Affine m = Affine::TRS(q.center, q.rotation, {q.flipX ? -1.0f : 1.0f, 1.0f});
@@ -215,7 +219,8 @@ void Renderer::drawWorld(float alpha) {
       it.tex = gfx::white();
     } else {
       std::string why;
-      Sprite s = Sprite::load(q.sprite, &why);
+      Sprite s = lastName && *lastName == q.sprite ? lastSprite : Sprite::load(q.sprite, &why);
+      if (s.valid()) lastName = &q.sprite, lastSprite = s;
       if (!s.valid()) {
         static std::unordered_set<std::string> told;  // one line per missing name
         if (told.insert(q.sprite).second) Log::error("Cannot draw " + why);
