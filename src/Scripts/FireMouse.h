@@ -77,6 +77,8 @@ class FireMouse : public vt::Component {
   void Face(vt::Vec3 p, vt::Vec3 a);
   void TurnGun(float degrees);
   void FireOne(float k);
+  void FireVolley(int bullets);
+  void PlaceBubbleGun(vt::Vec3 p);
   void DropMagazine(int mag, bool mirror, float rotation, float s);
   vt::Entity* DrawnMagazine() const;
 };
