@@ -16,6 +16,7 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/ParticleSystem.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Slider.h"

@@ -10,7 +10,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Sequence.h"
-#include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
 
 class FireMouse : public vt::Component {
