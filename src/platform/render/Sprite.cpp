@@ -17,6 +17,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Backend.h"
 #include "platform/render/Outline.h"
+#include "platform/render/internal/TexturePages.h"
 
 namespace vt {
 
@@ -238,7 +239,8 @@ void takeJob(SpriteAsset& a, long frame) {
   SpriteAsset::Job j = std::move(*a.job);
   a.job.reset();
   std::vector<uint32_t> px = j.px.get();
-  keepTexture(a, j.key, gfx::createAtlasTexture(j.w, j.h, px.data()), frame, frame - 1);  // may stand in at once
+  // Pictures of a changing size come and go: on pages whose rooms are reused.
+  keepTexture(a, j.key, gfx::detail::createReusableAtlasTexture(j.w, j.h, px.data()), frame, frame - 1);  // may stand in at once
 }
 
 }  // namespace
@@ -302,6 +304,17 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
       return standIn->second.tex.get();
     }
   }
+#if !defined(__EMSCRIPTEN__)
+  // Rasterised on another thread while the rest of the frame is asked for: the
+  // texture has its place now and its pixels before the frame is drawn, so the
+  // new pictures of one frame (the first above all) are made side by side.
+  try {
+    auto doc = a.doc;
+    gfx::detail::PixelsLater px = std::async(std::launch::async, [doc, tw, th] { return gfx::rasterize(*doc, tw, th); }).share();
+    return keepTexture(a, key, gfx::detail::createAtlasTextureLater(tw, th, std::move(px)), frame, frame);
+  } catch (const std::system_error&) {  // no thread to be had: rasterised here
+  }
+#endif
   std::vector<uint32_t> px = gfx::rasterize(*a.doc, tw, th);
   return keepTexture(a, key, gfx::createAtlasTexture(tw, th, px.data()), frame, frame);
 }
