@@ -35,7 +35,7 @@ target_link_options(vantorel PRIVATE
   -sDYNAMIC_EXECUTION=0            # no eval or new Function in the generated code (the page's CSP)
   -sFORCE_FILESYSTEM=1
   -sEXIT_RUNTIME=0
-  "-sEXPORTED_FUNCTIONS=_main,_vt_host_command,_vt_pref_get,_vt_test_call_out,_vt_test_outlines"
+  "-sEXPORTED_FUNCTIONS=_main,_vt_host_command,_vt_pref_get,_vt_store_write,_vt_test_call_out,_vt_test_outlines"
   "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ccall,addRunDependency,removeRunDependency"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${VT_FONT_REGULAR}@/assets/fonts/DejaVuSans.ttf"

@@ -4,6 +4,7 @@
 // Update every frame while the entity is shown, and the contact reactions after
 // each physics step. Delayed work: scheduled calls by method name and timed
 // sequences, both on the game clock.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,7 @@ class Component : public Object {
  public:
   Component() = default;
   Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
-  ~Component() override = default;
+  ~Component() override;
 
   Entity& entity() const { return *entity_; }
   Entity* gameObject() const { return entity_; }
@@ -74,6 +75,12 @@ class Component : public Object {
   // Starts a timed sequence owned by this component; it runs to its first wait now.
   void StartSequence(Sequence seq);
 
+  // Awoken components, not yet freed, whose type overrides a contact handler
+  // (any of them / OnCollisionStay2D or OnTriggerStay2D): with none, contacts
+  // need not be reported at all.
+  static int contactListeners();
+  static int stayListeners();
+
  private:
   friend class World;
   friend class Entity;
@@ -85,6 +92,8 @@ class Component : public Object {
   bool enabledNotified_ = false;
   bool removing_ = false;
   bool destroyed_ = false;  // has heard OnDestroy
+  uint8_t listens_ = 0;     // counted in contactListeners (1) and stayListeners (2); not copied
+  void countListener();
 };
 
 using ComponentRef = Ref<Component>;

@@ -6,6 +6,11 @@
 #include "platform/core/Stats.h"
 
 namespace vt {
+#if defined(__EMSCRIPTEN__)
+namespace detail {
+void consoleLine(std::string_view line);  // Log_web.cpp
+}
+#endif
 namespace {
 struct LogState {
   FILE* file = nullptr;
@@ -24,10 +29,17 @@ void write(std::string_view level, std::string_view text) {
   // One entry is one line: embedded line breaks would forge entries.
   for (char& ch : line)
     if (ch == '\n' || ch == '\r') ch = ' ';
-  FILE* out = s.file ? s.file : stderr;
-  std::fwrite(line.data(), 1, line.size(), out);
-  std::fputc('\n', out);
-  std::fflush(out);
+#if defined(__EMSCRIPTEN__)
+  if (!s.file) {
+    detail::consoleLine(line);
+  } else
+#endif
+  {
+    FILE* out = s.file ? s.file : stderr;
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fputc('\n', out);
+    std::fflush(out);
+  }
   Stats::mark(Stats::Mark::Log);
   if (s.capture) s.lines.push_back(std::move(line));
 }

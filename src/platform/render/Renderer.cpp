@@ -51,11 +51,20 @@ struct WorldItem {
 
 // Where an entity is drawn: its physics pose between two steps when physics
 // moves it, else its parent's drawn place times its own local transform.
+// Worked out once per entity and frame, kept in a table reused from frame to
+// frame (open addressing; a slot counts for the frame that wrote it).
 class PoseCache {
  public:
-  explicit PoseCache(float alpha) : alpha_(alpha) {}
+  explicit PoseCache(float alpha) : alpha_(alpha) {
+    if (++frame_ == 0) {  // the stamp wrapped: every slot is stale
+      for (Slot& s : table_) s.frame = 0;
+      frame_ = 1;
+    }
+    used_ = 0;
+    if (table_.empty()) table_.resize(256);
+  }
   Affine of(const Entity* e) {
-    if (auto it = cache_.find(e); it != cache_.end()) return it->second;
+    if (const Slot* s = find(e)) return s->m;
     Affine m;
     Vec2 pos;
     float rot = 0;
@@ -67,13 +76,44 @@ class PoseCache {
     } else {
       m = e->localMatrix();
     }
-    cache_.emplace(e, m);
+    insert(e, m);
     return m;
   }
 
  private:
+  struct Slot {
+    const Entity* key = nullptr;
+    uint32_t frame = 0;
+    Affine m;
+  };
+  size_t home(const Entity* e) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(e) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (table_.size() - 1);
+  }
+  const Slot* find(const Entity* e) const {
+    for (size_t i = home(e);; i = (i + 1) & (table_.size() - 1)) {
+      const Slot& s = table_[i];
+      if (s.frame != frame_) return nullptr;
+      if (s.key == e) return &s;
+    }
+  }
+  void insert(const Entity* e, const Affine& m) {
+    if (2 * (used_ + 1) > table_.size()) grow();
+    size_t i = home(e);
+    while (table_[i].frame == frame_) i = (i + 1) & (table_.size() - 1);
+    table_[i] = {e, frame_, m};
+    ++used_;
+  }
+  void grow() {
+    std::vector<Slot> old(table_.size() * 2);
+    old.swap(table_);
+    used_ = 0;
+    for (const Slot& s : old)
+      if (s.frame == frame_) insert(s.key, s.m);
+  }
   float alpha_;
-  std::unordered_map<const Entity*, Affine> cache_;
+  size_t used_ = 0;
+  static inline std::vector<Slot> table_;
+  static inline uint32_t frame_ = 0;
 };
 
 void quadCorners(const Affine& m, float x0, float y0, float x1, float y1, const View& v, Vec2 out[4]) {
@@ -157,7 +197,9 @@ void Renderer::drawWorld(float alpha) {
     Vec2 s = sr->drawnSize();
     Vec2 p = sr->sprite.pivot();
     float x0 = -p.x * s.x, x1 = (1 - p.x) * s.x, y0 = -p.y * s.y, y1 = (1 - p.y) * s.y;
-    WorldItem it{sr->sortingOrder, e->position().z, sr->sequence(), nullptr, {}, {}, sr->color};
+    float z = 0;  // the world z, as position() sums it, without the rest of the transform
+    for (const Entity* a = e; a; a = a->parent()) z += a->localPosition().z;
+    WorldItem it{sr->sortingOrder, z, sr->sequence(), nullptr, {}, {}, sr->color};
     if (sr->flipX) std::swap(x0, x1), x0 = -x0, x1 = -x1;
     if (sr->flipY) std::swap(y0, y1), y0 = -y0, y1 = -y1;
     quadCorners(m, x0, y0, x1, y1, v, it.p);
@@ -175,6 +217,8 @@ void Renderer::drawWorld(float alpha) {
   quads.clear();
   for (DrawSource* src : DrawSource::all()) src->collect(quads, alpha);
   uint64_t seq = ~uint64_t(0) - quads.size();
+  const std::string* lastName = nullptr;  // quads of one source share a picture: looked up once
+  Sprite lastSprite;
   for (const DrawQuad& q : quads) {
     WorldItem it{q.sortingOrder, q.z, seq++, nullptr, {}, {}, q.color};
     Affine m = Affine::TRS(q.center, q.rotation, {q.flipX ? -1.0f : 1.0f, 1.0f});
@@ -183,7 +227,8 @@ void Renderer::drawWorld(float alpha) {
       it.tex = gfx::white();
     } else {
       std::string why;
-      Sprite s = Sprite::load(q.sprite, &why);
+      Sprite s = lastName && *lastName == q.sprite ? lastSprite : Sprite::load(q.sprite, &why);
+      if (s.valid()) lastName = &q.sprite, lastSprite = s;
       if (!s.valid()) {
         static std::unordered_set<std::string> told;  // one line per missing name
         if (told.insert(q.sprite).second) Log::error("Cannot draw " + why);

@@ -72,6 +72,7 @@ struct FrameCounters {
   double drawnPx = 0;   // pixels of the window drawn again
   double blendedPx = 0, opaquePx = 0;  // pixels drawn with and without blending
   double driverMs = 0;  // spent showing the frame and waiting for the rasteriser (the GL driver's time)
+  double driverCpuMs = 0;  // of it, this thread's processor time (the driver's own work on it)
 };
 FrameCounters lastFrameCounters();
 // Shared pages made so far (tests of reuse).

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstring>
 
 #include "platform/render/internal/BackendState.h"
@@ -545,6 +546,15 @@ bool readPixels(int& w, int& h, std::vector<uint8_t>& rgba) {
 
 uint64_t presentedFrames() { return batcher().presented; }
 
+namespace {
+// This thread's processor time: what the GL driver does on it while a frame is shown.
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+}  // namespace
+
 void present() {
   Batcher& s = batcher();
   if (!device().renderer) return;
@@ -557,9 +567,11 @@ void present() {
     return;
   }
   const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = threadCpuMs();
   SDL_RenderPresent(device().renderer);
   if (device().hidden) finish();
   s.counters.driverMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  s.counters.driverCpuMs += threadCpuMs() - c0;
   endFrame();
 }
 
