@@ -14,51 +14,32 @@
 #include "platform/core/Tween.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/runtime/Runtime.h"
 
 namespace vt::test {
 
-namespace {
-void resetAll() {
-  World::get().unload(true);
-  Scheduler::get().clear();
-  Tween::KillAll();
-  Engine::get().reset();
-  Time::reset();
-  Input::reset();
-  SceneManager::reset();
-  Settings::clear();
-  Stats::reset();
+TestWorld::TestWorld(double fixedDt) : runtime_(std::make_unique<Runtime>()) {
   Random::seed(1);
-}
-}  // namespace
-
-TestWorld::TestWorld(double fixedDt) {
-  resetAll();
   Engine::Options o;
   o.fixedDt = fixedDt;
-  Engine::get().configure(o);
+  runtime_->engine.configure(o);
   Prefs::open(":memory:");
   Log::capture(true);
-  Log::clearCaptured();
 }
 
-TestWorld::~TestWorld() {
-  resetAll();
-  Prefs::close();
-  Log::clearCaptured();
-}
+TestWorld::~TestWorld() = default;
 
 bool TestWorld::loadScene(const std::string& json, const std::string& name) {
   return SceneLoader::loadText(json, name);
 }
 
 void TestWorld::frames(int n) {
-  for (int i = 0; i < n; ++i) Engine::get().frame();
+  for (int i = 0; i < n; ++i) runtime_->engine.frame();
 }
 
 void TestWorld::seconds(double s) {
   const double end = Time::time() + s - 1e-9;
-  for (int guard = 0; Time::time() < end && guard < 10000000; ++guard) Engine::get().frame();
+  for (int guard = 0; Time::time() < end && guard < 10000000; ++guard) runtime_->engine.frame();
 }
 
 Entity* TestWorld::entity(const std::string& name) const {

@@ -1,4 +1,5 @@
 #include "platform/render/Backend.h"
+#include "platform/render/RenderService.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -164,15 +165,42 @@ struct State {
   bool readBack = false;  // the frame is being read back: it is drawn even when unchanged
   bool unshown = false;   // the frame is the one on the window: present() leaves it there
 };
-State& st() {
-  static State s;
-  return s;
-}
+struct Fonts {
+  bool inited = false;
+  std::string file[2];
+  std::map<std::pair<int, bool>, TTF_Font*> open;
+};
 
-uint64_t nextSerial() {
-  static uint64_t n = 0;
-  return ++n;
-}
+}  // namespace
+void closeFonts();
+}  // namespace vt::gfx
+
+namespace vt {
+
+struct BackendService::Impl {
+  gfx::State state;
+  uint64_t serial = 0;
+  std::vector<SDL_Vertex> recordedVerts;  // drawRecordedFrame's, reused
+  std::vector<int> recordedIndices;
+  void (*glFinish)() = nullptr;
+  bool glFinishLooked = false;
+  gfx::Fonts fonts;
+  // The font files' look-up, started when the window opens so that it runs beside the rest of the start.
+  std::shared_future<std::array<std::string, 2>> fontFiles;
+};
+
+BackendService::BackendService() : impl_(std::make_unique<Impl>()) {}
+// Fonts still open (a renderer that was never closed) are closed with the backend.
+BackendService::~BackendService() { gfx::closeFonts(); }
+
+}  // namespace vt
+
+namespace vt::gfx {
+namespace {
+
+State& st() { return BackendService::current().impl().state; }
+
+uint64_t nextSerial() { return ++BackendService::current().impl().serial; }
 
 Uint8 byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -218,6 +246,7 @@ bool emptyShelf(const SharedPage::Shelf& sh) { return sh.free.size() == 1 && sh.
 }  // namespace
 
 Texture::~Texture() {
+  if (!BackendService::find()) return;  // the backend, and every texture of it, is gone
   State& s = st();
   if (generation != s.generation || !s.renderer) return;
   // Quads of the frame being asked for may still use it: then it goes once they are queued.
@@ -1033,8 +1062,8 @@ void drawRecordedFrame(size_t i) {
     SDL_RenderClear(s.renderer);
   }
   // Every quad in order, blended and filtered; quads in a row of one texture and clip in one call.
-  static std::vector<SDL_Vertex> verts;
-  static std::vector<int> idx;
+  std::vector<SDL_Vertex>& verts = BackendService::current().impl().recordedVerts;
+  std::vector<int>& idx = BackendService::current().impl().recordedIndices;
   for (size_t a = 0; a < f.quads.size();) {
     size_t b = a;
     verts.clear();
@@ -1088,24 +1117,18 @@ void finish() {
   if (!s.renderer) return;
   submit();
   SDL_RenderFlush(s.renderer);
-  using Fn = void (*)();
-  static Fn glFinishFn = reinterpret_cast<Fn>(SDL_GL_GetProcAddress("glFinish"));
-  if (glFinishFn) glFinishFn();
+  BackendService::Impl& b = BackendService::current().impl();
+  if (!b.glFinishLooked) {
+    b.glFinishLooked = true;
+    b.glFinish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+  }
+  if (b.glFinish) b.glFinish();
 }
 
 // ------------------------------------------------------------------ text
 
 namespace {
-struct Fonts {
-  bool inited = false;
-  std::string file[2];
-  std::map<std::pair<int, bool>, TTF_Font*> open;
-  ~Fonts();  // fonts still open at exit (a renderer that was never closed) are closed
-};
-Fonts& fonts() {
-  static Fonts f;
-  return f;
-}
+Fonts& fonts() { return BackendService::current().impl().fonts; }
 
 #if defined(__EMSCRIPTEN__)
 // The browser's copies of the fonts travel with the assets.
@@ -1155,13 +1178,7 @@ void closeFonts() {
 
 namespace {
 
-Fonts::~Fonts() { closeFonts(); }
-
-// Started when the window opens, so that the look-up runs beside the rest of the start.
-std::shared_future<std::array<std::string, 2>>& fontFiles() {
-  static std::shared_future<std::array<std::string, 2>> f;
-  return f;
-}
+std::shared_future<std::array<std::string, 2>>& fontFiles() { return BackendService::current().impl().fontFiles; }
 
 TTF_Font* font(int size, bool bold) {
   Fonts& f = fonts();

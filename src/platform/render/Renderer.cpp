@@ -19,14 +19,12 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiRender.h"
+#include "platform/render/RenderService.h"
 
 namespace vt {
 namespace {
 
-Renderer*& currentRenderer() {
-  static Renderer* r = nullptr;
-  return r;
-}
+Renderer*& currentRenderer() { return RenderService::current().renderer; }
 
 // Where the world is seen from this frame.
 struct View {
@@ -110,6 +108,13 @@ std::unique_ptr<Renderer> Renderer::create(const Options& o, std::string& error)
   return r;
 }
 
+struct Renderer::Scratch {
+  std::vector<WorldItem> items;
+  std::vector<DrawQuad> quads;
+};
+
+Renderer::Renderer() : scratch_(std::make_unique<Scratch>()) {}
+
 Renderer::~Renderer() {
   for (auto& [frame, file] : screenshots_)
     Log::error("Screenshot " + file + " was not written: the run ended before frame " + std::to_string(frame));
@@ -139,7 +144,7 @@ void Renderer::drawWorld(float alpha) {
   // The world and the UI are drawn in the play area.
   if (Screen::letterboxed()) gfx::setFrame(Screen::areaX(), Screen::areaY(), Screen::width(), Screen::height());
 
-  static std::vector<WorldItem> items;
+  std::vector<WorldItem>& items = scratch_->items;
   items.clear();
   PoseCache poses(alpha);
   for (SpriteRenderer* sr : SpriteRenderer::all()) {
@@ -163,7 +168,7 @@ void Renderer::drawWorld(float alpha) {
     it.uv[3] = {u0, t1};
     items.push_back(it);
   }
-  static std::vector<DrawQuad> quads;
+  std::vector<DrawQuad>& quads = scratch_->quads;
   quads.clear();
   for (DrawSource* src : DrawSource::all()) src->collect(quads, alpha);
   uint64_t seq = ~uint64_t(0) - quads.size();
@@ -177,8 +182,7 @@ void Renderer::drawWorld(float alpha) {
       std::string why;
       Sprite s = Sprite::load(q.sprite, &why);
       if (!s.valid()) {
-        static std::unordered_set<std::string> told;  // one line per missing name
-        if (told.insert(q.sprite).second) Log::error("Cannot draw " + why);
+        if (toldMissing_.insert(q.sprite).second) Log::error("Cannot draw " + why);
         continue;
       }
       it.tex = s.texture(q.size.x * v.ppu, q.size.y * v.ppu);

@@ -4,6 +4,7 @@
 // Pointer events of the window feed Input. Screenshots of any frame as PNG.
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -52,7 +53,7 @@ class Renderer : public EngineSystem {
   static bool writePng(const std::string& file, const FramePixels& px, std::string& error);
 
  private:
-  Renderer() = default;
+  Renderer();
   void drawWorld(float alpha);
   // Fills the window's sides around the play area with the screen's backdrop.
   void drawSides();
@@ -60,6 +61,9 @@ class Renderer : public EngineSystem {
   FramePixels last_;
   std::vector<std::pair<long, std::string>> screenshots_;
   bool pendingWrite_ = false;
+  struct Scratch;  // the lists of drawWorld, reused from frame to frame
+  std::unique_ptr<Scratch> scratch_;
+  std::unordered_set<std::string> toldMissing_;  // sprites not drawn: one line per name
 };
 
 }  // namespace vt

@@ -1,13 +1,11 @@
 #include "platform/ui/Text.h"
 
 #include "platform/render/Backend.h"
+#include "platform/ui/UiService.h"
 
 namespace vt {
 namespace {
-size_t& renders() {
-  static size_t n = 0;
-  return n;
-}
+size_t& renders() { return UiService::current().textRenders; }
 }  // namespace
 
 size_t textRenderCount() { return renders(); }
