@@ -34,12 +34,12 @@ bool TestWorld::loadScene(const std::string& json, const std::string& name) {
 }
 
 void TestWorld::frames(int n) {
-  for (int i = 0; i < n; ++i) runtime_->engine.frame();
+  for (int i = 0; i < n; ++i) Engine::get().frame();
 }
 
 void TestWorld::seconds(double s) {
   const double end = Time::time() + s - 1e-9;
-  for (int guard = 0; Time::time() < end && guard < 10000000; ++guard) runtime_->engine.frame();
+  for (int guard = 0; Time::time() < end && guard < 10000000; ++guard) Engine::get().frame();
 }
 
 Entity* TestWorld::entity(const std::string& name) const {

@@ -49,10 +49,13 @@ class Systems {
 };
 
 // The asset folder and the engine systems started, owned by the runtime (which
-// stops the systems, last started first, before any service ends).
+// stops the systems, last started first, before any service ends). A runtime
+// made over another starts with the asset folder of the one below.
 class AppService : public Service<AppService> {
  public:
-  AppService() = default;
+  AppService() {
+    if (AppService* b = below()) assetsRoot_ = b->assetsRoot_;
+  }
 
  private:
   friend class Assets;

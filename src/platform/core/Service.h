@@ -30,6 +30,8 @@ class Service {
 
  protected:
   Service() : previous_(current_) { current_ = this; }
+  // The instance this one stacks on, if any.
+  T* below() const { return static_cast<T*>(previous_); }
   ~Service() {
     if (current_ == this) current_ = previous_;
   }
