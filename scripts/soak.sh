@@ -27,7 +27,9 @@ seed_store() {  # a player past the weapon range's first-run tutorial
 run() {  # game frames tag [binary]
   local game=$1 frames=$2 tag=$3 exe=${4:-$bin}
   seed_store "$tmp/$tag.sqlite"
-  if ! "$exe" "$game" --headless --bot --seed 3 --frames "$frames" --prefs "$tmp/$tag.sqlite" \
+  # A quarter-size window: the frames' pixels are the software rasteriser's
+  # work, not the program's, and the games play the same at any size.
+  if ! "$exe" "$game" --headless --bot --seed 3 --frames "$frames" --window 270x480 --prefs "$tmp/$tag.sqlite" \
        --log "$tmp/$tag.log" --stats "$tmp/$tag.json" 2>"$tmp/$tag.err"; then
     echo "soak $tag: the program failed (sanitizer report?)" >&2
     tail -30 "$tmp/$tag.err" >&2

@@ -58,6 +58,17 @@ std::map<std::string, int> readStore(const fs::path& file, std::string& check) {
   return values;
 }
 
+// Waits until the run's log reports its first committed set (or the time runs out).
+void waitForFirstSet(const fs::path& log, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" Prefs set ") != std::string::npos) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 }  // namespace
 
 TEST(Durability, KilledAtRandomMomentsTheStoreKeepsEveryCommittedValue) {
@@ -95,6 +106,10 @@ TEST(Durability, KilledAtRandomMomentsTheStoreKeepsEveryCommittedValue) {
     pid_t pid = start({VT_BINARY, game, "--headless", "--bot", "--prefs", prefs.string(), "--settings",
                        settings.string(), "--log", log.string(), "--seed", std::to_string(round)});
     ASSERT_GT(pid, 0);
+    // Half the runs are killed at a random moment from the start (start-up, the
+    // store being made, the first frames); the other half at a random moment after
+    // their first committed set, which a busy machine may take long to reach.
+    if (round % 4 >= 2) waitForFirstSet(log, std::chrono::seconds(30));
     std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(minMs, maxMs)(rng)));
     ::kill(pid, SIGKILL);
     int status = 0;

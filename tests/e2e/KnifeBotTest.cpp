@@ -16,13 +16,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The bots' runs draw a quarter-size window: what these tests check is play,
+// and the pixels are the software rasteriser's work (four times less of it).
+constexpr const char* kSmallWindow = " --window 270x480";
+
 TEST(KnifeBotTest, WinsTheFirstFiveLevelsInARow) {
   const fs::path dir = fs::temp_directory_path() / ("knife_bot_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string prefs = (dir / "prefs.db").string(), log = (dir / "log.txt").string();
   const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '") + VT_BINARY +
-                          "' knife --headless --bot --seed 1 --frames 18000 --prefs '" + prefs + "' --log '" + log +
+                          "' knife --headless --bot --seed 1 --frames 18000" + kSmallWindow + " --prefs '" + prefs + "' --log '" + log +
                           "' > '" + (dir / "out.txt").string() + "' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
 
@@ -59,7 +63,7 @@ TEST_P(KnifeBotWithoutAds, PassesLevels) {
   const std::string prefs = (dir / "prefs.db").string(), settings = (dir / "settings.json").string();
   std::ofstream(settings) << GetParam();
   const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '") + VT_BINARY +
-                          "' knife --headless --bot --seed 1 --frames 6000 --prefs '" + prefs + "' --settings '" +
+                          "' knife --headless --bot --seed 1 --frames 6000" + kSmallWindow + " --prefs '" + prefs + "' --settings '" +
                           settings + "' --log '" + (dir / "log.txt").string() + "' > '" + (dir / "out.txt").string() +
                           "' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);

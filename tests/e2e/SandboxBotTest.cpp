@@ -120,6 +120,8 @@ Centre dummyYellow(const fs::path& png) {
 
 }  // namespace
 
+// The bots draw a quarter-size window (--window 270x480): these runs check play,
+// and the pixels are only the software rasteriser's work.
 TEST(SandboxBot, PlaysTheChosenWeaponForCoinsAndRetriesAfterAWin) {
   struct Case {
     const char* what;
@@ -132,7 +134,7 @@ TEST(SandboxBot, PlaysTheChosenWeaponForCoinsAndRetriesAfterAWin) {
     SCOPED_TRACE(c.what);
     ProgramRun run(std::to_string(c.weapon));
     run.seed(c.weapon, 100);
-    ASSERT_EQ(run.program("--bot --fixed-dt 0.02 --frames " + std::to_string(c.frames)), 0) << run.log();
+    ASSERT_EQ(run.program("--bot --window 270x480 --fixed-dt 0.02 --frames " + std::to_string(c.frames)), 0) << run.log();
     auto store = run.store();
     EXPECT_GT(store["coins"], 100);
     if (c.levelUp) EXPECT_GE(store["level"], 2) << "won, and played on after Retry";
@@ -146,7 +148,7 @@ TEST(SandboxBot, PlaysTheChosenWeaponForCoinsAndRetriesAfterAWin) {
 TEST(SandboxBot, OnAFreshStoreBuysTheFirstWeaponAndPlays) {
   ProgramRun run("fresh");
   run.prefsFile = run.dir / "new" / "prefs.sqlite";
-  ASSERT_EQ(run.program("--bot --fixed-dt 0.02 --frames 3000"), 0) << run.log();
+  ASSERT_EQ(run.program("--bot --window 270x480 --fixed-dt 0.02 --frames 3000"), 0) << run.log();
   ASSERT_TRUE(fs::exists(run.prefsFile)) << "the store's folder was made";
   auto store = run.store();
   EXPECT_EQ(store["my_weapon0"], 1);
@@ -163,7 +165,7 @@ TEST(SandboxBot, BadRowsInTheStoreCostOnlyTheirOwnKeys) {
   ProgramRun run("badrow");
   run.seed(3, 1234);
   run.sql("INSERT INTO prefs VALUES ('apple', 'abc'), ('selected', 5000000000)");
-  ASSERT_EQ(run.program("--bot --fixed-dt 0.02 --frames 400"), 0) << run.log();
+  ASSERT_EQ(run.program("--bot --window 270x480 --fixed-dt 0.02 --frames 400"), 0) << run.log();
   const std::string rows = run.rows();
   EXPECT_NE(rows.find("apple=text:abc "), std::string::npos) << rows;
   EXPECT_NE(rows.find("selected=integer:5000000000 "), std::string::npos) << rows;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace vt {
 
@@ -117,6 +118,20 @@ void Codec<Ref<Entity>>::read(const json& j, Ref<Entity>& v, LoadContext& c) {
   if (!j.is_string()) c.fail(std::string("expected ") + kind + ", got " + jsonTypeName(j));
   c.deferRef(v.handleRef(), j.get<std::string>(), nullptr, "entity");
 }
+
+void readRefPath(const json& j, Handle& slot, ComponentMatcher matcher, const std::string& typeName,
+                 const char* kind, LoadContext& c) {
+  if (j.is_null()) { slot = Handle{}; return; }
+  if (!j.is_string()) c.fail(std::string("expected ") + kind + ", got " + jsonTypeName(j));
+  c.deferRef(slot, j.get<std::string>(), matcher, typeName);
+}
+
+size_t listSize(const json& j, LoadContext& c) {
+  if (!j.is_array()) c.fail(std::string("expected a list, got ") + jsonTypeName(j));
+  return j.size();
+}
+
+const json& listElement(const json& j, size_t i) { return j[i]; }
 
 void readFields(const std::vector<FieldInfo>& fields, void* owner, const json& j, LoadContext& c,
                 const std::string& what) {

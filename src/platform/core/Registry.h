@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -63,6 +63,15 @@ struct RecordBuilder;
 
 std::string jsonTypeName(const json& j);
 
+// The few JSON reads the field templates below need, out of line so that this
+// header does not pull the whole JSON library into every component's file.
+// A reference field: null clears it, a path string is resolved later.
+void readRefPath(const json& j, Handle& slot, ComponentMatcher matcher, const std::string& typeName,
+                 const char* kind, LoadContext& c);
+// A list field: the number of elements (failing when j is not a list) and each element.
+size_t listSize(const json& j, LoadContext& c);
+const json& listElement(const json& j, size_t i);
+
 template <>
 struct Codec<int> {
   static constexpr const char* kind = "an integer";
@@ -111,10 +120,8 @@ struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
   static constexpr const char* kind = "an entity path or null";
   static Component* match(Entity* e) { return e->GetComponent<T>(); }
   static void read(const json& j, Ref<T>& v, LoadContext& c) {
-    if (j.is_null()) { v = nullptr; return; }
-    if (!j.is_string()) c.fail(std::string("expected ") + kind + ", got " + jsonTypeName(j));
     const std::string& n = typeInfo<T>().name;
-    c.deferRef(v.handleRef(), j.get<std::string>(), &match, n.empty() ? "the expected component" : n);
+    readRefPath(j, v.handleRef(), &match, n.empty() ? "the expected component" : n, kind, c);
   }
   static void visit(Ref<T>& v, const RefVisitor& f) { f(v.handleRef()); }
 };
@@ -123,13 +130,13 @@ template <class T>
 struct Codec<std::vector<T>> {
   static constexpr const char* kind = "a list";
   static void read(const json& j, std::vector<T>& v, LoadContext& c) {
-    if (!j.is_array()) c.fail(std::string("expected a list, got ") + jsonTypeName(j));
+    const size_t n = listSize(j, c);
     v.clear();
-    v.resize(j.size());
+    v.resize(n);
     std::string base = c.where;
-    for (size_t i = 0; i < j.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
       c.where = base + "[" + std::to_string(i) + "]";
-      Codec<T>::read(j[i], v[i], c);
+      Codec<T>::read(listElement(j, i), v[i], c);
     }
     c.where = base;
   }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <list>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 

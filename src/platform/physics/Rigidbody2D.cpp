@@ -1,5 +1,7 @@
 #include "platform/physics/Rigidbody2D.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Entity.h"
 #include "platform/core/Registry.h"
 #include "platform/physics/internal/PhysicsWorld.h"

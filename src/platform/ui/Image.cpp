@@ -1,5 +1,7 @@
 #include "platform/ui/Image.h"
 
+#include <nlohmann/json.hpp>
+
 namespace vt {
 
 void Codec<ImageType>::read(const json& j, ImageType& v, LoadContext& c) {

@@ -1,5 +1,7 @@
 #include "platform/ui/Text.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/render/Backend.h"
 #include "platform/ui/UiService.h"
 
