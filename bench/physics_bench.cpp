@@ -267,9 +267,20 @@ std::unique_ptr<b2World> buildRawWorld(int n, std::vector<b2Body*>& read) {
     rawFixture(parts[i], s);
   }
   for (const Hinge& h : kHinges) {
+    // The anchors in each body's space as ours works them out from the
+    // child's local anchor (the float rounding included), so that both
+    // step exactly the same world.
+    const Affine child = Affine::TRS(kParts[h.child].centre + off, 0, {1, 1});
+    const Affine parent = Affine::TRS(kParts[h.parent].centre + off, 0, {1, 1});
+    const Vec2 world = child.apply(h.anchor - kParts[h.child].centre);
+    const Vec2 connected = parent.inverse().apply(world);
+    const Vec2 la = child.inverse().apply(world), lb = parent.inverse().apply(parent.apply(connected));
     b2RevoluteJointDef d;
-    const Vec2 a = h.anchor + off;
-    d.Initialize(parts[static_cast<size_t>(h.child)], parts[static_cast<size_t>(h.parent)], {a.x, a.y});
+    d.bodyA = parts[static_cast<size_t>(h.child)];
+    d.bodyB = parts[static_cast<size_t>(h.parent)];
+    d.localAnchorA = {la.x, la.y};
+    d.localAnchorB = {lb.x, lb.y};
+    d.referenceAngle = 0;
     w->CreateJoint(&d);
   }
   return w;

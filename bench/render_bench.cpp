@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -26,10 +27,11 @@
 #include "platform/core/Prefs.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
-#include "platform/render/Backend.h"
+#include "platform/render/internal/Backend.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/input/UiSystem.h"
 #include "platform/ui/EventSystem.h"
 #include "app/KnifeBot.h"
 #include "app/SandboxBot.h"
@@ -39,6 +41,13 @@ extern char** environ;
 namespace {
 using namespace vt;
 using vt::bench::Samples;
+
+// This thread's processor time in milliseconds (what it ran, not what it waited).
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 void drawCounters(benchmark::State& state) {
   const gfx::FrameCounters c = gfx::lastFrameCounters();
@@ -141,7 +150,9 @@ BENCHMARK(BM_500SpritesAndPanel)->Iterations(1000)->Unit(benchmark::kMillisecond
 // their textures, places and order) and drawn again at once with SDL alone,
 // every quad whole, with no engine (floor_p50_ms, floor_p99_ms). own_p99_ms:
 // the renderer's frames less the time spent showing them and waiting for the
-// rasteriser (the main thread's own work). hitch_ms: the slowest frame.
+// rasteriser; own_cpu_p50_ms, own_cpu_p99_ms: the main thread's processor
+// time in the frame less the GL driver's on it while showing the frame (the
+// main thread's own work, without the time the machine gave to others).
 void BM_SceneFrames(benchmark::State& state, const char* scene, const char* click, int bot = 0) {
   vt::bench::Fresh fresh;
   Renderer* r = fresh.renderer();
@@ -170,7 +181,7 @@ void BM_SceneFrames(benchmark::State& state, const char* scene, const char* clic
   }
   for (int i = 0; i < 300; ++i) Engine::get().frame();  // the first second: textures, layout
   constexpr int kBlock = 60;
-  std::vector<double> whole, plain, floor, own;
+  std::vector<double> whole, plain, floor, own, ownCpu;
   auto since = [](std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   };
@@ -185,8 +196,9 @@ void BM_SceneFrames(benchmark::State& state, const char* scene, const char* clic
       gfx::setWholeFrames(way == 1);
       if (way == 0 && inBlock == 2) gfx::recordFrames(true);
       const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = threadCpuMs();
       Engine::get().frame();
-      const double ms = since(t0);
+      const double ms = since(t0), cpu = threadCpuMs() - c0;
       if (way == 0 && inBlock == kBlock - 1) {  // the floor: the block's frames again, SDL alone
         gfx::recordFrames(false);
         for (size_t i = 0; i < gfx::recordedFrameCount(); ++i) {
@@ -200,6 +212,7 @@ void BM_SceneFrames(benchmark::State& state, const char* scene, const char* clic
       if (way == 0) {
         t.add(ms);
         own.push_back(std::max(0.0, ms - gfx::lastFrameCounters().driverMs));
+        ownCpu.push_back(std::max(0.0, cpu - gfx::lastFrameCounters().driverCpuMs));
       } else {
         (way == 1 ? whole : plain).push_back(ms);
       }
@@ -217,6 +230,8 @@ void BM_SceneFrames(benchmark::State& state, const char* scene, const char* clic
   state.counters["floor_p99_ms"] = Samples::percentile(floor, 99);
   state.counters["own_p50_ms"] = Samples::percentile(own, 50);
   state.counters["own_p99_ms"] = Samples::percentile(own, 99);
+  state.counters["own_cpu_p50_ms"] = Samples::percentile(ownCpu, 50);
+  state.counters["own_cpu_p99_ms"] = Samples::percentile(ownCpu, 99);
 }
 BENCHMARK_CAPTURE(BM_SceneFrames, chooser, "chooser", "")->Iterations(1800)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneFrames, knife, "knife", "")->Iterations(1800)->Unit(benchmark::kMillisecond);
@@ -231,15 +246,23 @@ BENCHMARK_CAPTURE(BM_SceneFrames, sandbox_bot, "sandbox", "", 2)->Iterations(450
 // The physics-only world with a sprite on every body, drawn every frame, in
 // blocks with and without drawing (the renderer taken out of the frame): the
 // physics step's mean time each way (step_drawn_us, step_undrawn_us) and
-// their ratio. Waiting for drawn frames must not slow the step.
+// their ratio. Waiting for drawn frames must not slow the step. Beside them
+// the step's processor time each way (step_cpu_drawn_us, step_cpu_undrawn_us).
 struct StepClock : EngineSystem {
   StepClock(bool s, std::chrono::steady_clock::time_point* t, std::vector<double>* o) : start(s), t0(t), out(o) {}
   bool start;
   std::chrono::steady_clock::time_point* t0;
   std::vector<double>* out;
+  double* cpu0 = nullptr;
+  std::vector<double>* cpuOut = nullptr;
   void fixedStep(float) override {
-    if (start) *t0 = std::chrono::steady_clock::now();
-    else out->push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - *t0).count());
+    if (start) {
+      *t0 = std::chrono::steady_clock::now();
+      *cpu0 = threadCpuMs();
+    } else {
+      out->push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - *t0).count());
+      cpuOut->push_back((threadCpuMs() - *cpu0) * 1000);
+    }
   }
 };
 
@@ -265,6 +288,10 @@ void BM_PhysicsWorldDrawn(benchmark::State& state) {
   std::vector<double> drawn, undrawn, *into = &undrawn;
   std::vector<double> sink;
   StepClock before(true, &t0, &sink), after(false, &t0, &sink);
+  double cpu0 = 0;
+  std::vector<double> cpuSink, cpuDrawn, cpuUndrawn;
+  before.cpu0 = after.cpu0 = &cpu0;
+  after.cpuOut = &cpuSink;
   Engine::get().addSystem(&before, 9);
   Engine::get().addSystem(&after, 11);
   constexpr int kBlock = 300;
@@ -285,6 +312,8 @@ void BM_PhysicsWorldDrawn(benchmark::State& state) {
       if (draw && settled) t.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count());
       if (settled) into->insert(into->end(), sink.begin() + static_cast<long>(had), sink.end());
       sink.resize(had);
+      if (settled) (draw ? cpuDrawn : cpuUndrawn).insert((draw ? cpuDrawn : cpuUndrawn).end(), cpuSink.begin(), cpuSink.end());
+      cpuSink.clear();
     }
   }
   auto mean = [](const std::vector<double>& v) {
@@ -295,6 +324,8 @@ void BM_PhysicsWorldDrawn(benchmark::State& state) {
   state.counters["step_drawn_us"] = mean(drawn);
   state.counters["step_undrawn_us"] = mean(undrawn);
   state.counters["step_ratio"] = mean(undrawn) > 0 ? mean(drawn) / mean(undrawn) : 0;
+  state.counters["step_cpu_drawn_us"] = mean(cpuDrawn);
+  state.counters["step_cpu_undrawn_us"] = mean(cpuUndrawn);
   state.counters["bodies"] = Physics2D::bodyCount();
 }
 BENCHMARK(BM_PhysicsWorldDrawn)->Arg(500)->Iterations(3600)->Unit(benchmark::kMillisecond);

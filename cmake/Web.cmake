@@ -2,8 +2,15 @@
 # and the fonts) beside the page from web/, all in ${CMAKE_BINARY_DIR}/web.
 set(VT_WEB_OUT "${CMAKE_BINARY_DIR}/web")
 
-target_include_directories(vt_platform BEFORE PUBLIC "${CMAKE_SOURCE_DIR}/src/platform/core/compat_web")
-foreach(t vt_platform vt_games vt_app vantorel)
+foreach(t ${VT_MODULES})
+  get_target_property(type ${t} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${t} BEFORE INTERFACE "${CMAKE_SOURCE_DIR}/src/platform/core/compat_web")
+  else()
+    target_include_directories(${t} BEFORE PUBLIC "${CMAKE_SOURCE_DIR}/src/platform/core/compat_web")
+  endif()
+endforeach()
+foreach(t ${VT_MODULES} vt_games vt_app vantorel)
   if(TARGET ${t})
     get_target_property(type ${t} TYPE)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
@@ -11,12 +18,8 @@ foreach(t vt_platform vt_games vt_app vantorel)
     endif()
   endif()
 endforeach()
-foreach(lib SDL2::SDL2-static SDL2_ttf::SDL2_ttf-static box2d::box2d)
-  if(TARGET ${lib})
-    target_link_libraries(vt_platform PUBLIC ${lib})
-  endif()
-endforeach()
-target_link_libraries(vt_platform PUBLIC "${VT_WEB_PREFIX}/lib/libfreetype.a")
+# SDL2, SDL2_ttf (with FreeType) and Box2D from the prefix are linked by the
+# modules that use them (CMakeLists.txt).
 
 find_file(VT_FONT_REGULAR DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_file(VT_FONT_BOLD DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu NO_CMAKE_FIND_ROOT_PATH REQUIRED)
@@ -32,7 +35,7 @@ target_link_options(vantorel PRIVATE
   -sDYNAMIC_EXECUTION=0            # no eval or new Function in the generated code (the page's CSP)
   -sFORCE_FILESYSTEM=1
   -sEXIT_RUNTIME=0
-  "-sEXPORTED_FUNCTIONS=_main,_vt_host_command,_vt_pref_get,_vt_test_call_out,_vt_test_outlines"
+  "-sEXPORTED_FUNCTIONS=_main,_vt_host_command,_vt_pref_get,_vt_store_write,_vt_test_call_out,_vt_test_outlines"
   "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ccall,addRunDependency,removeRunDependency"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${VT_FONT_REGULAR}@/assets/fonts/DejaVuSans.ttf"

@@ -11,7 +11,14 @@
 //   vantorel.ready           a Promise, resolved once the first frame is drawn
 //   vantorel.readOnly        true when another tab holds the store (this one plays
 //                            on without saving)
-//   vantorel.save()          copies the store to persistent storage now (a Promise)
+//   vantorel.save()          copies the store to persistent storage now (a Promise,
+//                            resolved once what was committed before the call is
+//                            stored); the page itself saves within 2 s of every
+//                            change and when it is hidden
+//   vantorel.saving          true while a save is in flight
+//   vantorel.saves           how many saves to persistent storage have completed
+//   vantorel.savedFrom       the page's clock (performance.now()) when the last
+//                            completed save took its copy of the store
 //   vantorel.pref(key)       the stored integer of a preference key (0 when unset)
 //   callNativeFunction(arg)  called with the argument of each call out of the game
 //                            (a host may set its own before or after the page loads;
@@ -35,6 +42,9 @@
   let resolveReady;
   const api = {
     readOnly: false,
+    get saving() { return saving !== null; },
+    saves: 0,
+    savedFrom: -1,
     ready: new Promise((r) => { resolveReady = r; }),
     firstFrameMs: null,
     command(text) {
@@ -56,6 +66,12 @@
     };
   }
 
+  // The program's log lines reach the console in a batch after each frame; the
+  // page's own lines follow those already written.
+  function flushLog() {
+    const q = Module.logQueue;
+    if (q) for (const line of q.splice(0)) Module.printErr(line);
+  }
   function showNotice(text) {
     notice.textContent = text;
     notice.hidden = false;
@@ -65,22 +81,65 @@
     if (text) loadingText.textContent = text;
   }
 
-  // ---- the store: IDBFS under /vantorel, copied out after changes and when hidden
+  // ---- the store: IDBFS under /vantorel. A change (a commit to the preference
+  // store, a settings or consent file replaced) asks for a save; the saves of the
+  // changes of the next moment are one, started SAVE_DELAY_MS after the first of
+  // them, so every change is stored within 2 s (a save takes milliseconds; one in
+  // flight when the next is due is followed by it). Saves run between frames and
+  // the browser's storage works on its own: a frame never waits for one.
+  const SAVE_DELAY_MS = 500;
   let holder = false;
-  let syncing = null;
-  let again = false;
+  let saveTimer = null;
+  let saving = null;   // the save in flight (a Promise)
+  let next = null;     // the save that follows it, with its Promise
+  let writing = false;
+  function scheduleSave() {
+    if (!holder || saveTimer || next) return;
+    saveTimer = setTimeout(() => { saveTimer = null; syncStore(); }, SAVE_DELAY_MS);
+  }
   function syncStore() {
-    if (!holder || !started) return Promise.resolve();
-    if (syncing) { again = true; return syncing; }
-    syncing = new Promise((resolve) => {
+    if (!holder) return Promise.resolve();
+    if (!Module.calledRun) { scheduleSave(); return Promise.resolve(); }
+    if (saving) {
+      if (!next) {
+        let resolveNext;
+        next = { promise: new Promise((r) => { resolveNext = r; }), resolve: null };
+        next.resolve = resolveNext;
+      }
+      return next.promise;
+    }
+    if (saveTimer) { clearTimeout(saveTimer); saveTimer = null; }
+    // The preference store's database, kept in memory by the program, to its file first.
+    writing = true;
+    let written = 1;
+    try { written = Module._vt_store_write(); } finally { writing = false; }
+    if (!written) scheduleSave();  // the program said why; tried again shortly
+    const from = performance.now();
+    saving = new Promise((resolve) => {
       FS.syncfs(false, (err) => {
         if (err) console.log("error Store not saved to the browser's storage: " + err);
-        syncing = null;
+        saving = null;
+        api.saves++;
+        api.savedFrom = from;
         resolve();
-        if (again) { again = false; syncStore(); }
+        if (next) {
+          const n = next;
+          next = null;
+          syncStore().then(n.resolve);
+        }
       });
     });
-    return syncing;
+    return saving;
+  }
+  // The settings and consent files are replaced whole (a new file renamed over the
+  // old): a rename into the store's folder is a change.
+  function watchRenames() {
+    const rename = FS.rename;
+    FS.rename = function (from, to) {
+      const r = rename.apply(this, arguments);
+      if (!writing && String(to).startsWith(STORE + "/")) scheduleSave();
+      return r;
+    };
   }
 
   function takeStoreLock() {
@@ -155,6 +214,7 @@
     svgImages,
     preRun: [() => {
       mountStore();
+      watchRenames();
       addRunDependency("vantorel-pictures");
     }],
     postRun: [() => {
@@ -166,7 +226,6 @@
         canvas.focus();
         resolveReady();
       });
-      if (holder) setInterval(syncStore, 1000);  // within a second of every commit
     }],
     print: (text) => console.log(text),
     printErr: (text) => console.log(text),
@@ -187,8 +246,10 @@
       }
       if (typeof window.callNativeFunction === "function") window.callNativeFunction(arg);
     },
+    onStoreChange: scheduleSave,
     onProgramEnd: (code) => {
       syncStore();
+      flushLog();
       console.log("info Program ended with status " + code);
     },
     onAbort: (what) => showNotice("The game stopped: " + what),

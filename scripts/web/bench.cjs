@@ -112,6 +112,13 @@ async function main() {
         console.log([sc.name, phase, n[phase].p50.toFixed(3), n[phase].p99.toFixed(3), b[phase].p50.toFixed(3),
                      b[phase].p99.toFixed(3), ratio.toFixed(2) + (ratio <= 2 ? "  ok" : "  OVER 2x")].join("\t"));
       }
+      // Frames that committed to the store or wrote a log line, against the others (frame_ms).
+      for (const mark of ["commit", "log"]) {
+        const nm = (n.marked || {})[mark], bm = (b.marked || {})[mark];
+        if (!nm && !bm) continue;
+        const f = (m) => m ? m.frames + " frames p50 " + m.p50.toFixed(3) + " p99 " + m.p99.toFixed(3) + " others p99 " + m.others_p99.toFixed(3) : "none";
+        console.log([sc.name, "frames with " + mark, "native " + f(nm), "browser " + f(bm)].join("\t"));
+      }
     }
   } finally {
     await browser.close();

@@ -100,5 +100,4 @@ class GoogleAds : public vt::Component {
   float rewardedRetry_ = kFirstRetrySeconds;
   unsigned bannerGen_ = 0;
   unsigned rewardedGen_ = 0;
-  unsigned interGen_ = 0;
 };

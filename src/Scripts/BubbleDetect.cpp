@@ -4,6 +4,7 @@
 #include "Scripts/HitFeedback.h"
 #include "Scripts/SoundController.h"
 #include "Scripts/UIManage.h"
+#include "Scripts/WeaponTable.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
@@ -32,13 +33,14 @@ void BubbleDetect::OnParticleCollision(Entity& other) {
         if (auto* ps = pop->GetComponent<ParticleSystem>()) ps->Play();
   ++cnt;
   Log::info(other.tag);
+  const weapons::Weapon& gun = weapons::FirstOf(weapons::Kind::Bubble);
   const int coinsBefore = Prefs::GetInt("coins");
-  FireMouse::LowerBar(Slider, 0.0001f);
-  if (cnt % 50 == 0) {
-    Prefs::Add("coins", 1);
+  FireMouse::LowerBar(Slider, gun.bar);
+  if (cnt % gun.hitsPerPay == 0) {
+    Prefs::Add("coins", gun.coins);
     if (Random::Range(0, 10) == 0 && SoundController::Instance) SoundController::Instance->OnPlayerHit();
   }
-  HitFeedback::Report(&other, other.position().xy(), Prefs::GetInt("coins") - coinsBefore, 0);
+  HitFeedback::Report(&other, other.position().xy(), Prefs::GetInt("coins") - coinsBefore, gun.weight);
   if (Slider && FireMouse::BarValue(Slider) == 0) {
     if (SoundController::Instance) SoundController::Instance->OnFireSound("stop");
     UIManage::IsGameOver = true;

@@ -5,6 +5,7 @@
 
 #include "Scripts/SoundController.h"
 #include "Scripts/UIManage.h"
+#include "Scripts/WeaponTable.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
@@ -15,11 +16,14 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/ParticleSystem.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Slider.h"
 
 using namespace vt;
+using weapons::Kind;
+using weapons::Weapon;
 
 VT_REGISTER(FireMouse) {
   t.field("Player", &FireMouse::Player)
@@ -59,20 +63,20 @@ void FireMouse::Update() {
   if (!EventSystem::currentSelectedGameObject()) {
     if (down) {
       IsFireCreat = true;
-      if (Gun && weapon() == 17) {
+      if (Gun && weapons::Is(weapon(), Kind::Bubble)) {
         if (auto* ps = child(Gun, 3) ? child(Gun, 3)->GetComponent<ParticleSystem>() : nullptr) ps->Play();
         if (sound()) sound()->OnFireSound("start");
       }
     } else if (up) {
       IsFireCreat = false;
-      if (Gun && weapon() == 17) {
+      if (Gun && weapons::Is(weapon(), Kind::Bubble)) {
         if (auto* ps = child(Gun, 3) ? child(Gun, 3)->GetComponent<ParticleSystem>() : nullptr) ps->Stop();
         if (sound()) sound()->OnFireSound("stop");
       }
     }
 
-    const int w = weapon();
-    if (w >= 14 && w <= 17) LookUpCheck();
+    const Weapon* chosen = weapons::Find(weapon());
+    if (chosen && chosen->turnsToAim) LookUpCheck();
 
     const Vec3 p = PointerWorld();
     const Vec3 a = AimPoint();
@@ -85,7 +89,7 @@ void FireMouse::Update() {
     }
 
     if (Bomb) {
-      if (w == 6 || w == 7 || w == 8) Bomb->setPosition(p + offset);
+      if (chosen && chosen->followsPointer) Bomb->setPosition(p + offset);
       if (up) {
         if (auto* col = Bomb->GetComponent<Collider2D>()) col->setTrigger(false);
         // A let-go bomb falls: its fuse arms once its body is dynamic.
@@ -94,7 +98,7 @@ void FireMouse::Update() {
       }
     }
 
-    if (BubbleGun && w == 17) BubbleGun->setPosition(p + offset);
+    if (BubbleGun && chosen && chosen->kind == Kind::Bubble) BubbleGun->setPosition(p + offset);
 
     if (down) {
       ++cnt;
@@ -111,29 +115,31 @@ void FireMouse::Update() {
 }
 
 void FireMouse::Dispatch(int w, Vec3 p) {
+  const Weapon* row = weapons::Find(w);
+  if (!row) return;
+  if (weapons::IsGun(*row)) {
+    GunFire(w);
+    return;
+  }
+  if (Gun) Destroy(Gun.get());
   const Vec3 at{p.x, p.y, kSpawnDepth};
-  if ((w >= 0 && w <= 5) || w == 10) {
-    if (Gun) Destroy(Gun.get());
-    Spawn(Template(w), at);
-  } else if (w >= 6 && w <= 9) {
-    if (Gun) Destroy(Gun.get());
+  if (row->kind == Kind::Bomb) {
     if (Entity* bomb = Spawn(Template(w), at)) {
       Bomb = bomb;
       offset = bomb->position() - p;
     }
-  } else if (w == 11) {
-    if (Gun) Destroy(Gun.get());
-    for (int i = 0; i < 3; ++i) {
-      Vec3 place = at;
-      if (i > 0 || cnt % 3 != 0) {
-        const int x = Random::Range(-6, 7);
-        const int y = Random::Range(-5, 5);
-        place = {static_cast<float>(x), static_cast<float>(y), kSpawnDepth};
-      }
-      Spawn(Template(11), place);
+    return;
+  }
+  // Of several copies the first lands at the pointer on every third press; the
+  // others land at random places in the play area.
+  for (int i = 0; i < row->count; ++i) {
+    Vec3 place = at;
+    if (row->count > 1 && (i > 0 || cnt % 3 != 0)) {
+      const int x = Random::Range(-6, 7);
+      const int y = Random::Range(-5, 5);
+      place = {static_cast<float>(x), static_cast<float>(y), kSpawnDepth};
     }
-  } else if (w >= 12 && w <= 17) {
-    GunFire(w);
+    Spawn(Template(w), place);
   }
 }
 
@@ -205,37 +211,24 @@ void FireMouse::LookUpCheck() {
 }
 
 void FireMouse::SoundPlay() {
-  SoundController* s = sound();
-  if (!s) return;
-  switch (weapon()) {
-    case 0: case 1: case 2: s->OnThrowc(); break;
-    case 3: case 4: s->OnSpaine(); break;
-    case 5: s->OnSword(); break;
-    case 10: s->OnRoketLonch(); break;
-    case 12: s->Onpistol(); break;
-    default: break;
-  }
+  if (const Weapon* row = weapons::Chosen()) weapons::Play(row->launch);
 }
 
 void FireMouse::GunFire(int GunNumber) {
   const Vec3 p = PointerWorld();
   const Vec3 a = AimPoint();
+  const Weapon* row = weapons::Find(GunNumber);
+  const auto is = [&](Kind k) { return row && row->kind == k; };
   if (!Gun) {
     Entity* tmpl = Template(weapon());
     if (!tmpl) return;
     Gun = World::get().instantiate(*tmpl, Vec3{p.x, p.y, kSpawnDepth});
     TurnGun(angleTo(p, a));
     Face(p, a);
-    switch (GunNumber) {
-      case 12: BulletCreat(p, directionGL); break;
-      case 13: BulletCreat_3(p, directionGL); break;
-      case 14: case 15: case 16: StartSequence(WeaponCreat(p, directionGL)); break;
-      case 17:
-        BubbleGun = Gun;
-        offset = Gun->position() - p;
-        break;
-      default: break;
-    }
+    if (is(Kind::Pistol)) BulletCreat(p, directionGL);
+    else if (is(Kind::Burst)) BulletCreat_3(p, directionGL);
+    else if (is(Kind::Automatic)) StartSequence(WeaponCreat(p, directionGL));
+    else if (is(Kind::Bubble)) PlaceBubbleGun(p);
     return;
   }
   Gun->setPosition({p.x, p.y, kSpawnDepth});
@@ -244,15 +237,20 @@ void FireMouse::GunFire(int GunNumber) {
   Vec3 toAim = a - p;
   const float len = toAim.length();
   toAim = len > 0.00001f ? toAim * (1.0f / len) : Vec3{};
-  switch (GunNumber) {
-    case 12: BulletCreat(p, toAim); break;
-    case 13: BulletCreat_3(p, toAim); break;
-    case 17:
-      BubbleGun = Gun;
-      offset = Gun->position() - p;
-      break;
-    default: break;
-  }
+  // An automatic gun's sequence has been running since the gun was made.
+  if (is(Kind::Pistol)) BulletCreat(p, toAim);
+  else if (is(Kind::Burst)) BulletCreat_3(p, toAim);
+  else if (is(Kind::Bubble)) PlaceBubbleGun(p);
+}
+
+void FireMouse::PlaceBubbleGun(Vec3 p) {
+  BubbleGun = Gun;
+  offset = Gun->position() - p;
+}
+
+void FireMouse::FireVolley(int bullets) {
+  // The bullets of a volley aim one world unit apart (both axes), centred on the aim point.
+  for (int i = 0; i < bullets; ++i) FireOne(static_cast<float>(i) - static_cast<float>(bullets - 1) / 2);
 }
 
 void FireMouse::FireOne(float k) {
@@ -286,34 +284,36 @@ void FireMouse::DropMagazine(int mag, bool mirror, float rotation, float s) {
 }
 
 void FireMouse::BulletCreat(Vec3 mousePosition, Vec3) {
+  const Weapon& gun = weapons::ChosenOr(Kind::Pistol);
   const Vec3 a = AimPoint();
   const bool left = a.x <= mousePosition.x;
-  if (bulletCnt > 5) {
+  if (bulletCnt >= gun.magazine) {
     bulletCnt = 0;
     if (sound()) sound()->OnReload();
-    DropMagazine(0, left, angleTo(mousePosition, a), left ? 1.0f : -1.0f);
+    DropMagazine(gun.magTemplate, left, angleTo(mousePosition, a), left ? 1.0f : -1.0f);
     return;
   }
   ++bulletCnt;
-  FireOne(0);
+  FireVolley(gun.count);
 }
 
 void FireMouse::BulletCreat_3(Vec3 mousePosition, Vec3) {
+  const Weapon& gun = weapons::ChosenOr(Kind::Burst);
   const Vec3 a = AimPoint();
   const bool left = a.x <= mousePosition.x;
-  if (bulletCnt > 5) {
+  if (bulletCnt >= gun.magazine) {
     IsFireCreat = false;
     bulletCnt = 0;
     show(DrawnMagazine(), false);
     if (sound()) sound()->OnReload();
-    DropMagazine(1, left, angleTo(mousePosition, a), left ? 1.0f : -1.0f);
-    Invoke("MagShow", 1);
+    DropMagazine(gun.magTemplate, left, angleTo(mousePosition, a), left ? 1.0f : -1.0f);
+    Invoke("MagShow", gun.reloadPause);
     return;
   }
   if (!IsFireCreat) return;
   ++bulletCnt;
-  if (weapon() == 13 && sound()) sound()->Onshot3();
-  for (float k : {-1.0f, 0.0f, 1.0f}) FireOne(k);
+  if (weapons::Is(weapon(), Kind::Burst)) weapons::Play(gun.shot);
+  FireVolley(gun.count);
 }
 
 void FireMouse::MagShow() {
@@ -325,30 +325,31 @@ Sequence FireMouse::WeaponCreat(Vec3, Vec3) {
   // The sequence belongs to the gun just made (a started sequence runs at once
   // up to its first wait). Once that gun is gone the sequence is over, even if
   // a new gun stands in its place by then: that gun runs its own sequence.
+  // Magazine size and interval follow the chosen weapon at the start of each
+  // step, and are kept while the chosen weapon is no automatic gun.
   const EntityRef mine = Gun;
-  int bulletCnt0 = 20;
-  float interval = 0.16f;
+  int bulletCnt0 = weapons::FirstOf(Kind::Automatic).magazine;
+  float interval = weapons::FirstOf(Kind::Automatic).interval;
   for (;;) {
-    const int w = weapon();
-    if (w == 14) bulletCnt0 = 20, interval = 0.16f;
-    else if (w == 15) bulletCnt0 = 30, interval = 0.1f;
-    else if (w == 16) bulletCnt0 = 4, interval = 1.0f;
+    if (const Weapon* now = weapons::Chosen(); now && now->kind == Kind::Automatic) {
+      bulletCnt0 = now->magazine;
+      interval = now->interval;
+    }
     co_await WaitSeconds{interval};
     if (!mine || !(Gun == mine)) co_return;
     if (bulletCnt >= bulletCnt0) {
+      const Weapon& gun = weapons::ChosenOr(Kind::Automatic);
       show(DrawnMagazine(), false);
       bulletCnt = 0;
       if (sound()) sound()->OnReload();
-      DropMagazine(weapon() == 16 ? 1 : 2, !IsGunRight, angleGL, IsGunRight ? -1.0f : 1.0f);
-      co_await WaitSeconds{1.5f};
+      DropMagazine(gun.magTemplate, !IsGunRight, angleGL, IsGunRight ? -1.0f : 1.0f);
+      co_await WaitSeconds{gun.reloadPause};
     } else if (IsFireCreat) {
+      const Weapon& gun = weapons::ChosenOr(Kind::Automatic);
       show(DrawnMagazine(), true);
       ++bulletCnt;
-      FireOne(0);
-      const int now = weapon();
-      if (now == 15 && sound()) sound()->OnsingalShots();
-      else if (now == 14 && sound()) sound()->OnsingalShots2();
-      if (now == 16 && sound()) sound()->OnM249();
+      FireVolley(gun.count);
+      if (weapons::Is(weapon(), Kind::Automatic)) weapons::Play(gun.shot);
     }
     if (!mine || !(Gun == mine) || UIManage::IsGameOver) co_return;
   }

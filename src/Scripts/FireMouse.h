@@ -10,7 +10,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Sequence.h"
-#include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
 
 class FireMouse : public vt::Component {
@@ -77,6 +76,8 @@ class FireMouse : public vt::Component {
   void Face(vt::Vec3 p, vt::Vec3 a);
   void TurnGun(float degrees);
   void FireOne(float k);
+  void FireVolley(int bullets);
+  void PlaceBubbleGun(vt::Vec3 p);
   void DropMagazine(int mag, bool mirror, float rotation, float s);
   vt::Entity* DrawnMagazine() const;
 };

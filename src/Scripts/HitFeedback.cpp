@@ -1,6 +1,7 @@
 #include "Scripts/HitFeedback.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Scripts/RagdollBalance.h"
 #include "Scripts/ScreenShake.h"
@@ -54,12 +55,6 @@ void HitFeedback::Hit(Entity* part, Vec2 at, int coins, float weight, bool mark)
   if (weight >= knockFrom && RagdollBalance::Instance)
     RagdollBalance::Instance->Knock(knockLight + (knockHeavy - knockLight) * weight);
   if (weight >= shakeFrom) ScreenShake::Request(shake * weight);
-}
-
-float HitFeedback::FlashOf(const Entity* part) const {
-  for (const Flash& f : flashes_)
-    if (f.part.get() == part) return flashTime > 0 ? std::max(0.0f, f.left / flashTime) : 0;
-  return 0;
 }
 
 void HitFeedback::Tint(Entity* part, float k) {

@@ -3,7 +3,6 @@
 // where the coins were earned, a bullet leaves a mark on the part, heavy hits
 // shake the screen and knock the dummy off balance for a while. It sits on the
 // target; the weapons report their hits to it after the hit step has run.
-#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -33,8 +32,6 @@ class HitFeedback : public vt::Component {
   static void Report(vt::Entity* part, vt::Vec2 at, int coins, float weight, bool mark = false) {
     if (Instance) Instance->Hit(part, at, coins, weight, mark);
   }
-  // How strongly the part is tinted now, 0 to 1.
-  float FlashOf(const vt::Entity* part) const;
 
   void Awake() override;
   void Update() override;

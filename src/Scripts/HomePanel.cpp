@@ -6,6 +6,7 @@
 #include "Scripts/SoundController.h"
 #include "Scripts/StoreBoxMarks.h"
 #include "Scripts/UIManage.h"
+#include "Scripts/WeaponTable.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
@@ -153,9 +154,8 @@ void HomePanel::SelectPlayer(int Index) {
 }
 
 int HomePanel::WeaponPrise(int Index) {
-  static constexpr int prices[18] = {50,  100, 200, 300, 400,  500,  500,  600,  700,
-                                     800, 900, 1000, 1000, 2000, 3000, 4000, 5000, 5000};
-  return Index >= 0 && Index < 18 ? prices[Index] : 0;
+  const weapons::Weapon* w = weapons::Find(Index);
+  return w ? w->price : 0;
 }
 
 void HomePanel::GiftCreat() {

@@ -5,6 +5,7 @@
 #include "Scripts/HitFeedback.h"
 #include "Scripts/SoundController.h"
 #include "Scripts/UIManage.h"
+#include "Scripts/WeaponTable.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
 #include "platform/core/Registry.h"
@@ -14,6 +15,9 @@
 #include "platform/render/Camera.h"
 
 using namespace vt;
+using weapons::Kind;
+using weapons::Spawn;
+using weapons::Weapon;
 
 VT_REGISTER(MoveBullet) {
   t.field("ISmove", &MoveBullet::ISmove)
@@ -42,8 +46,10 @@ void MoveBullet::OnCollisionEnter2D(const Collision2D& col) {
   Entity* other = col.gameObject;
   // Only the first body part a bullet meets is hit, even when it meets two in one step.
   if (!other || other->tag != "body" || !ISmove) return;
-  const int weapon = Prefs::GetInt("weapon");
-  if (weapon == 16 || Random::Range(0, 4) == 0)
+  // The chosen gun's bullet; while a weapon without bullets is chosen, a plain one.
+  const Weapon* chosen = weapons::Chosen();
+  const Weapon& gun = chosen && chosen->spawns == Spawn::Bullets ? *chosen : weapons::FirstOf(Kind::Pistol);
+  if (gun.everyHitSounds || Random::Range(0, 4) == 0)
     if (SoundController::Instance) SoundController::Instance->OnPlayerHit();
   ISmove = false;
   const int coinsBefore = Prefs::GetInt("coins");
@@ -52,10 +58,9 @@ void MoveBullet::OnCollisionEnter2D(const Collision2D& col) {
     for (Entity* part : parent->children())
       if (auto* body = part->GetComponent<Rigidbody2D>()) body->setVelocity({0, 0});
   if (auto* body = other->GetComponent<Rigidbody2D>()) {
-    const float k = weapon == 16 ? -5000.0f : -1000.0f;
-    body->AddForce(entity().up() * k);
+    body->AddForce(entity().up() * -gun.push);
   }
-  HitFeedback::Report(other, entity().position().xy(), Prefs::GetInt("coins") - coinsBefore, weapon == 16 ? 0.7f : 0.25f, true);
+  HitFeedback::Report(other, entity().position().xy(), Prefs::GetInt("coins") - coinsBefore, gun.weight, true);
   Destroy(&entity());
 }
 
@@ -70,13 +75,9 @@ void MoveBullet::SliderValue() {
     Prefs::Add("level", 1);
     fireMouse->ShowWonFace(target);
   }
-  float d = 0;
-  int c = 0;
-  switch (Prefs::GetInt("weapon")) {
-    case 12: case 13: case 14: case 15: d = 0.005f, c = 1; break;
-    case 16: d = 0.06f, c = 20; break;
-    default: return;
-  }
-  FireMouse::LowerBar(Slider, d);
-  Prefs::Add("coins", c);
+  // The amounts are the chosen weapon's when it fires bullets.
+  const Weapon* chosen = weapons::Chosen();
+  if (!chosen || chosen->spawns != Spawn::Bullets) return;
+  FireMouse::LowerBar(Slider, chosen->bar);
+  Prefs::Add("coins", chosen->coins);
 }

@@ -6,6 +6,7 @@
 #include "Scripts/HitFeedback.h"
 #include "Scripts/SoundController.h"
 #include "Scripts/UIManage.h"
+#include "Scripts/WeaponTable.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
@@ -19,6 +20,9 @@
 #include "platform/render/SpriteRenderer.h"
 
 using namespace vt;
+using weapons::Kind;
+using weapons::Spawn;
+using weapons::Weapon;
 
 VT_REGISTER(MoveTarget) {
   t.field("ISmove", &MoveTarget::ISmove)
@@ -133,7 +137,7 @@ void MoveTarget::OnCollisionEnter2D(const Collision2D& col) {
     if (!isBody) return;
     const int coinsBefore = Prefs::GetInt("coins");
     SliderValue();
-    HitFeedback::Report(other, entity().position().xy(), Prefs::GetInt("coins") - coinsBefore, tag == "sword" && Prefs::GetInt("weapon") == 5 ? 0.5f : 0.35f);
+    HitFeedback::Report(other, entity().position().xy(), Prefs::GetInt("coins") - coinsBefore, HitWeight(Kind::Blade));
     ISmove = false;
     if (auto* body = entity().GetComponent<Rigidbody2D>()) {
       body->setKinematic(true);
@@ -162,7 +166,7 @@ void MoveTarget::Roket() {
     if (auto* body = ColOBG->GetComponent<Rigidbody2D>()) body->AddForce(entity().up() * -2000.0f);
     const int coinsBefore = Prefs::GetInt("coins");
     SliderValue();
-    HitFeedback::Report(ColOBG.get(), entity().position().xy(), Prefs::GetInt("coins") - coinsBefore, 0.8f);
+    HitFeedback::Report(ColOBG.get(), entity().position().xy(), Prefs::GetInt("coins") - coinsBefore, HitWeight(Kind::Rocket));
   }
   if (entity().childCount() >= 3) {
     show(entity().GetChild(0), false);
@@ -184,7 +188,7 @@ void MoveTarget::BombBlast() {
     if (auto* body = ColOBG->GetComponent<Rigidbody2D>()) body->AddForce(entity().up() * -5000.0f);
     const int coinsBefore = Prefs::GetInt("coins");
     SliderValue();
-    HitFeedback::Report(ColOBG.get(), ColOBG->position().xy(), Prefs::GetInt("coins") - coinsBefore, 1);
+    HitFeedback::Report(ColOBG.get(), ColOBG->position().xy(), Prefs::GetInt("coins") - coinsBefore, HitWeight(Kind::Bomb));
   }
   if (auto* sr = entity().GetComponent<SpriteRenderer>()) sr->setEnabled(false);
   if (entity().layer == 6) {
@@ -218,32 +222,25 @@ void MoveTarget::SliderValue() {
     Prefs::Add("level", 1);
     if (fireMouse) fireMouse->ShowWonFace(target);
   }
-  float d = 0;
-  int c = 0;
-  switch (Prefs::GetInt("weapon")) {
-    case 0: case 1: d = 0.005f, c = 1; break;
-    case 2: d = 0.009f, c = 2; break;
-    case 3: case 4: d = 0.012f, c = 3; break;
-    case 5: d = 0.012f, c = 2; break;
-    case 6: case 7: case 8: case 9: d = 0.015f, c = 2; break;
-    case 10: d = 0.01f, c = 2; break;
-    case 11: d = 0.005f, c = 2; break;
-    default: return;
-  }
-  FireMouse::LowerBar(Slider, d);
-  Prefs::Add("coins", c);
+  // The amounts are the chosen weapon's when it throws or launches objects.
+  const Weapon* chosen = weapons::Chosen();
+  if (!chosen || chosen->spawns != Spawn::Template) return;
+  FireMouse::LowerBar(Slider, chosen->bar);
+  Prefs::Add("coins", chosen->coins);
+}
+
+float MoveTarget::HitWeight(Kind kind) const {
+  // A star never weighs more than the plainest blade, whichever blade is chosen.
+  if (kind == Kind::Blade && entity().tag == "spike") return weapons::FirstOf(kind).weight;
+  return weapons::ChosenOr(kind).weight;
 }
 
 void MoveTarget::SoundPlay() {
-  if (!sound()) return;
-  const int w = Prefs::GetInt("weapon");
-  if (w >= 0 && w <= 5) sound()->OnTic();
-  else if (w == 10 || w == 11) sound()->OnRocketshoot();
+  const Weapon* chosen = weapons::Chosen();
+  if (chosen && chosen->kind != Kind::Bomb) weapons::Play(chosen->impact);
 }
 
 void MoveTarget::BombSound() {
-  if (!sound()) return;
-  const int w = Prefs::GetInt("weapon");
-  if (w == 6 || w == 7 || w == 8) sound()->Ongrenade();
-  else if (w == 9) sound()->OnGaseBlast();
+  const Weapon* chosen = weapons::Chosen();
+  if (chosen && chosen->kind == Kind::Bomb) weapons::Play(chosen->impact);
 }

@@ -4,6 +4,7 @@
 // ("roket", and the homing "roket2") explode on their first contact, and bombs
 // ("bomb") blast 1.5 s after their body turns dynamic, pushing the last body
 // part they touched. Each hit runs the hit step with this weapon's amounts.
+#include "Scripts/WeaponTable.h"
 #include "platform/core/Component.h"
 #include "platform/core/Entity.h"
 
@@ -50,6 +51,9 @@ class MoveTarget : public vt::Component {
 
  private:
   void Move(float speed);
+  // How heavy a hit of this object looks: the chosen weapon's weight when it is
+  // of the object's kind, else the plainest of that kind's.
+  float HitWeight(weapons::Kind kind) const;
   void StopParts(vt::Entity* part);
   bool OutsidePlayArea() const;
 };

@@ -21,7 +21,6 @@ class StoreBoxMarks : public vt::Component {
 
   // A purchase of weapon `index` was turned down for want of coins.
   void Refuse(int index);
-  bool noting() const { return note_ > 0; }
 
   void Awake() override;
   void Start() override;

@@ -1,13 +1,11 @@
 #include "app/OutlineDump.h"
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/App.h"
-#include "platform/render/Backend.h"
+#include "platform/render/Sprite.h"
 
 namespace vt {
 
@@ -20,18 +18,13 @@ std::string outlineDump() {
        it.increment(ec)) {
     if (!it->is_regular_file() || it->path().extension() != ".svg") continue;
     const std::string name = fs::relative(it->path(), root).replace_extension().generic_string();
-    double sw = 0, sh = 0;
-    std::string error;
-    auto doc = gfx::loadSvg(it->path().string(), sw, sh, error);
-    if (!doc) continue;
-    // The tracing resolution of Sprite::outline: about 2 pixels per SVG unit, at most 256 on a side.
-    const double scale = std::min(2.0, 256.0 / std::max(sw, sh));
-    const int w = std::max(4, static_cast<int>(std::lround(sw * scale)));
-    const int h = std::max(4, static_cast<int>(std::lround(sh * scale)));
-    const std::vector<uint32_t> px = gfx::rasterize(*doc, w, h);
-    std::string mask(px.size(), '0');
-    for (size_t i = 0; i < px.size(); ++i)
-      if ((px[i] >> 24) >= 128) mask[i] = '1';
+    const Sprite sprite = Sprite::load(name);
+    if (!sprite.valid()) continue;
+    int w = 0, h = 0;
+    const std::vector<uint8_t> alpha = sprite.tracedAlpha(w, h);
+    std::string mask(alpha.size(), '0');
+    for (size_t i = 0; i < alpha.size(); ++i)
+      if (alpha[i] >= 128) mask[i] = '1';
     out[name] = {{"w", w}, {"h", h}, {"mask", std::move(mask)}};
   }
   return out.dump();

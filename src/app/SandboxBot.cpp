@@ -6,6 +6,7 @@
 
 #include "Scripts/FireMouse.h"
 #include "Scripts/UIManage.h"
+#include "Scripts/WeaponTable.h"
 #include "app/Games.h"
 #include "platform/core/App.h"
 #include "platform/core/Prefs.h"
@@ -40,19 +41,23 @@ bool shown(const EntityRef& e) { return e && e->activeInHierarchy(); }
 }  // namespace
 
 SandboxBot::Grip SandboxBot::gripFor(int w) {
-  if (w >= 0 && w <= 5) return {0.04f, 0.18f};
-  if (w >= 6 && w <= 9) return {0.15f, 0.35f};
-  if (w == 10) return {0.04f, 0.25f};
-  if (w == 11) return {0.04f, 0.4f};
-  if (w == 12) return {0.04f, 0.1f};
-  if (w == 13) return {0.04f, 0.2f};
-  if (w >= 14 && w <= 16) return {3.5f, 0.1f};
-  if (w == 17) return {6.0f, 0.1f};
+  const weapons::Weapon* row = weapons::Find(w);
+  if (!row) return {};
+  switch (row->kind) {
+    case weapons::Kind::Blade: return {0.04f, 0.18f};
+    case weapons::Kind::Bomb: return {0.15f, 0.35f};
+    case weapons::Kind::Rocket: return {0.04f, row->count > 1 ? 0.4f : 0.25f};
+    case weapons::Kind::Pistol: return {0.04f, 0.1f};
+    case weapons::Kind::Burst: return {0.04f, 0.2f};
+    case weapons::Kind::Automatic: return {3.5f, 0.1f};
+    case weapons::Kind::Bubble: return {6.0f, 0.1f};
+  }
   return {};
 }
 
 Vec2 SandboxBot::pressPoint(int w, Vec2 aim, int side) {
-  Vec2 p = (w >= 6 && w <= 9) ? Vec2{aim.x, aim.y + kDropHeight} : Vec2{aim.x + side * kStandOff, aim.y + kStandUp};
+  Vec2 p = weapons::Is(w, weapons::Kind::Bomb) ? Vec2{aim.x, aim.y + kDropHeight}
+                                               : Vec2{aim.x + side * kStandOff, aim.y + kStandUp};
   return {std::clamp(p.x, kMinX, kMaxX), std::clamp(p.y, kMinY, kMaxY)};
 }
 
@@ -137,7 +142,7 @@ void SandboxBot::input() {
 void SandboxBot::play() {
   FireMouse* fm = vt::OnMainCamera<FireMouse>();
   const int w = Prefs::GetInt("weapon");
-  if (w < 0 || w > 17) return;
+  if (!weapons::Find(w)) return;
   const double now = Time::time();
   const Vec2 aim = fm->AimPoint().xy();
   // Keep to one side of the target, changing only when it comes close to that wall.
@@ -159,7 +164,7 @@ void SandboxBot::play() {
   } else if (now >= nextPress_) {
     press(at);
     // A press that only arms the weapon, or only places the bubble gun, is a tap.
-    const bool setUp = !FireMouse::IsFire || (w == 17 && !fm->Gun);
+    const bool setUp = !FireMouse::IsFire || (weapons::Is(w, weapons::Kind::Bubble) && !fm->Gun);
     releaseAt_ = now + (setUp ? gripFor(0).hold : g.hold);
   }
 }

@@ -137,7 +137,7 @@ TEST(SandboxBot, PlaysTheChosenWeaponForCoinsAndRetriesAfterAWin) {
     ASSERT_EQ(run.program("--bot --window 270x480 --fixed-dt 0.02 --frames " + std::to_string(c.frames)), 0) << run.log();
     auto store = run.store();
     EXPECT_GT(store["coins"], 100);
-    if (c.levelUp) EXPECT_GE(store["level"], 2) << "won, and played on after Retry";
+    if (c.levelUp) { EXPECT_GE(store["level"], 2) << "won, and played on after Retry"; }
     EXPECT_EQ(run.log().find("error"), std::string::npos) << run.log();
   }
 }

@@ -106,7 +106,11 @@ std::vector<Design> BuildEveryLevel(const std::vector<std::string>& levels) {
       ADD_FAILURE() << "no stage controller";
       continue;
     }
-    Design d{l->stage, l->speed, l->left, l->right};
+    Design d;
+    d.stage = l->stage;
+    d.speed = l->speed;
+    d.left = l->left;
+    d.right = l->right;
     d.centre = l->obstical->position().xy();
     if (auto* circle = l->obstical->GetComponent<CircleCollider2D>()) d.rim = circle->radius();
     if (auto* r = l->obstical->GetComponent<SpriteRenderer>()) d.logSprite = r->sprite.name();
@@ -185,7 +189,7 @@ TEST(LevelDesignTest, BossLevelsAndAnEconomyThatBuysAKnifeEveryFewLevels) {
       EXPECT_GT(d[i].bonus, lastBonus) << "a boss level, its bonus above the last one";
       EXPECT_EQ(d[i].logSprite, "knife/log_boss");
       for (size_t n : {i - 1, i + 1})
-        if (n < 30) EXPECT_GT(d[i].apples, d[n].apples) << "more apples than " << levels[n];
+        if (n < 30) { EXPECT_GT(d[i].apples, d[n].apples) << "more apples than " << levels[n]; }
       lastBonus = d[i].bonus;
     } else {
       EXPECT_EQ(d[i].bonus, -1) << "an ordinary level";
@@ -208,7 +212,7 @@ TEST(LevelDesignTest, BossLevelsAndAnEconomyThatBuysAKnifeEveryFewLevels) {
       ++bought;
       lastBuy = level;
     }
-    if (level >= 5) EXPECT_LE(level - lastBuy, 5) << "level " << level << ": no knife since level " << lastBuy;
+    if (level >= 5) { EXPECT_LE(level - lastBuy, 5) << "level " << level << ": no knife since level " << lastBuy; }
   }
   EXPECT_GE(bought, 8) << "knives bought in 30 levels";
 }

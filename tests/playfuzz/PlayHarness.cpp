@@ -37,6 +37,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/Button.h"
+#include "platform/input/UiSystem.h"
 #include "platform/ui/EventSystem.h"
 
 namespace vt::playfuzz {

@@ -57,7 +57,7 @@ TEST(Bomb, IsHeldUntilReleaseThenFallsArmedAndBlasts) {
     EXPECT_FALSE(bomb->GetComponent<SpriteRenderer>()->enabled());
     EXPECT_TRUE(blast->activeSelf());
     EXPECT_EQ(blast->parent(), nullptr) << "the explosion stays where it went off";
-    if (c.blastChild1) EXPECT_FALSE(bomb->GetChild(0)->activeSelf());
+    if (c.blastChild1) { EXPECT_FALSE(bomb->GetChild(0)->activeSelf()); }
     EXPECT_FALSE(collider->enabled());
     EXPECT_TRUE(body->isKinematic());
     r.w.seconds(2.05);

@@ -43,6 +43,6 @@ TEST(Coin, LandsAndFadesOnlyOnTheBoxFloor) {
     EXPECT_FALSE(anim->GetBool("play")) << "not before three seconds";
     w.seconds(0.5);
     EXPECT_EQ(anim->GetBool("play"), c.lands);
-    if (c.lands) EXPECT_GT(coin->position().y, -0.45f) << "solid now: it rests on the floor";
+    if (c.lands) { EXPECT_GT(coin->position().y, -0.45f) << "solid now: it rests on the floor"; }
   }
 }

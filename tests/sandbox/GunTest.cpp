@@ -108,7 +108,7 @@ TEST(Gun, AutomaticGunsEmptyTheirMagazineThenPauseAndFireOnWhileHeld) {
     EXPECT_EQ(r.fire().bulletCnt, 0);
     ASSERT_EQ(countTagged("mag"), 1);
     World::get().forEachEntity([&](Entity& e) {
-      if (e.isLive() && e.tag == "mag") EXPECT_EQ(e.GetComponent<SpriteRenderer>()->sprite.name(), c.mag);
+      if (e.isLive() && e.tag == "mag") { EXPECT_EQ(e.GetComponent<SpriteRenderer>()->sprite.name(), c.mag); }
     });
     r.w.seconds(1.5 + c.interval * 0.5);
     EXPECT_EQ(r.fire().bulletCnt, 0) << "the reload pauses 1.5 s and an interval";

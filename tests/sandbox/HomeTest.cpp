@@ -179,7 +179,9 @@ TEST_F(Home, GiftCountdownLabels) {
     for (int t = 0; t < r.ticks; ++t) {
       h.TimerCount();
       EXPECT_FALSE(h.IsGift) << t;
-      if (next < r.labels.size() && r.labels[next].first == t) EXPECT_EQ(boardLabel(), r.labels[next++].second) << t;
+      if (next < r.labels.size() && r.labels[next].first == t) {
+        EXPECT_EQ(boardLabel(), r.labels[next++].second) << t;
+      }
     }
     EXPECT_EQ(next, r.labels.size());
     h.TimerCount();  // the call that makes the gift ready
@@ -274,7 +276,7 @@ TEST_F(Home, GiftsAreOneOfThreeKinds) {
       }
     } else {
       EXPECT_EQ(made.size(), 1u);
-      if (kind == "Two") EXPECT_FLOAT_EQ(made[0]->position().x, 2) << "where its template stands";
+      if (kind == "Two") { EXPECT_FLOAT_EQ(made[0]->position().x, 2) << "where its template stands"; }
     }
     EXPECT_EQ(h.Wep_0_X_POS, -15) << "every volley starts at -15";
     for (Entity* e : made) Destroy(e);
@@ -341,6 +343,6 @@ TEST_F(Home, ChoosingAWeaponDropsTheHeldGun) {
     fire->Gun = gun;
     home().SelectPlayer(3);
     EXPECT_EQ(gun->removalPending(), c.dropped);
-    if (c.dropped) EXPECT_EQ(home().fireMouse, fire) << "fetched from the main camera";
+    if (c.dropped) { EXPECT_EQ(home().fireMouse, fire) << "fetched from the main camera"; }
   }
 }

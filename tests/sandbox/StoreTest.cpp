@@ -60,7 +60,7 @@ TEST_F(StoreTabs, SwitchingShowsAndScrollsOnlyTheChosenPanel) {
     EXPECT_EQ(selected(), s.state);
     EXPECT_EQ(scrolled(), find(root + "ScrollView/Category" + std::to_string(s.tab)));
     EXPECT_EQ(heardPitch("0.5"), s.sound) << "the category sound, only on a change";
-    if (s.sound) EXPECT_EQ(SoundController::Instance->aSource->clip.name(), "sandbox/category");
+    if (s.sound) { EXPECT_EQ(SoundController::Instance->aSource->clip.name(), "sandbox/category"); }
   }
 }
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/render/Renderer.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/input/UiSystem.h"
 
 namespace vt::test {
 

@@ -1,6 +1,7 @@
 // The browser program played in Debian's chromium through puppeteer-core: the
 // chooser (compared with the desktop's picture of it), a card tapped, a call
-// out, a host command kept across a reload, two tabs on one store, the
+// out, host commands, the store saved after a commit and when the page is
+// hidden and kept across a reload, two tabs on one store, the
 // content-security policy, a knife level won by the bot and a sandbox weapon used.
 //
 //   node tests/web/browser_test.cjs WEB_DIR DESKTOP_BINARY
@@ -16,8 +17,10 @@ const [webDir, desktop, outlinesTool] = process.argv.slice(2);
 const root = path.resolve(__dirname, "..", "..");
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "vt-web-test-"));
 let failures = 0;
+const started = Date.now();
 function check(ok, what, detail) {
-  console.log((ok ? "ok   " : "FAIL ") + what + (detail !== undefined ? "  (" + detail + ")" : ""));
+  const at = "[" + ((Date.now() - started) / 1000).toFixed(1) + " s] ";
+  console.log((ok ? "ok   " : "FAIL ") + at + what + (detail !== undefined ? "  (" + detail + ")" : ""));
   if (!ok) failures++;
 }
 
@@ -81,6 +84,20 @@ async function waitLog(page, text, timeoutMs) {
     await sleep(100);
   }
   return false;
+}
+
+// Runs act in the page, waits for its effect (done, a condition in the page;
+// none: the act itself), then for a save that took its copy of the store after
+// that (the page's saves are due within 2 s of a change; the wait allows a busy
+// machine more).
+async function savedAfter(page, act, done) {
+  const t0 = Date.now();
+  let at = await page.evaluate(() => performance.now());
+  await page.evaluate(act);
+  const seen = !done || await until(page, done, null, 5000);
+  if (done) at = await page.evaluate(() => performance.now());
+  const ok = seen && await until(page, (t) => vantorel.savedFrom > t, at, 10000);
+  return { ok, ms: Date.now() - t0 };
 }
 
 // Pixel difference of two PNGs of the same size, measured in a blank page.
@@ -208,18 +225,40 @@ async function main() {
     }, arg);
     check(got.length === 1 && got[0] === arg, "a call out reaches callNativeFunction", JSON.stringify(got));
 
-    // ---- a host command from the page, kept across a reload
-    await page.evaluate(() => vantorel.command("STOP_SOUND"));
-    check(await until(page, () => vantorel.pref("sound") === 0, null, 5000), "STOP_SOUND from the page turns the sound off");
+    // ---- host commands from the page, and the store: saved after a commit, when hidden, across a reload
     await page.evaluate(() => vantorel.command("STOP_SOUND\nPLAY_SOUND"));
     await page.evaluate(() => vantorel.command("X".repeat(1000)));
     check(await waitLog(page, "Host command dropped: it holds bytes", 3000) && await waitLog(page, "Host command dropped: longer than 256", 3000),
           "command lines the desktop would drop are dropped with an error line");
-    await sleep(1500);  // saved within a second of the commit
+    // The page saves on its own after a commit, while it stays in view: a second
+    // tab (read-only, it says so) then reads the value (the knife game sets an
+    // absent "sound" to 1, so 0 is the stored value).
+    let saved = await savedAfter(page, () => vantorel.command("STOP_SOUND"), () => vantorel.pref("sound") === 0);
+    check(saved.ok && await page.evaluate(() => document.visibilityState) === "visible",
+          "a commit is saved by itself within a moment", saved.ms + " ms from the command to the end of its save");
+    let second = await open(browser, server.url + "?args=knife");
+    let seen = await second.evaluate(() => ({ sound: vantorel.pref("sound"), ro: vantorel.readOnly, notice: !document.getElementById("notice").hidden }));
+    check(seen.sound === 0 && seen.ro && seen.notice && !(await page.evaluate(() => vantorel.readOnly)),
+          "a second tab plays read-only, says so, and reads what the first saved", JSON.stringify(seen));
+    await second.close();
+    // Hidden: a save starts at once.
+    await page.evaluate(() => vantorel.command("PLAY_SOUND"));
+    check(await until(page, () => vantorel.pref("sound") === 1, null, 5000), "PLAY_SOUND from the page turns the sound on");
+    const startedAtOnce = await page.evaluate(() => {
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+      document.dispatchEvent(new Event("visibilitychange"));
+      return vantorel.saving;
+    });
+    await until(page, () => !vantorel.saving, null, 10000);
+    second = await open(browser, server.url + "?args=knife");
+    seen = await second.evaluate(() => vantorel.pref("sound"));
+    await second.close();
+    check(startedAtOnce && seen === 1, "a hidden page saves at once", "saving " + startedAtOnce + ", then \"sound\" " + seen + " in another tab");
+    await page.evaluate(() => { delete document.visibilityState; });
+    saved = await savedAfter(page, () => vantorel.command("STOP_SOUND"), () => vantorel.pref("sound") === 0);
     await page.reload({ waitUntil: "load" });
     await page.waitForFunction("window.vantorel && window.vantorel.firstFrameMs !== null", { timeout: 30000 });
-    check(await page.evaluate(() => vantorel.pref("sound")) === 0 && await page.evaluate(() => vantorel.pref("level")) >= 0,
-          "\"sound\" is 0 after a reload");
+    check(saved.ok && await page.evaluate(() => vantorel.pref("sound")) === 0, "\"sound\" is 0 after a reload (the key is stored)");
 
     // ---- a touch on the sandbox card starts the sandbox (the screen is no longer the chooser)
     await sleep(500);
@@ -232,12 +271,6 @@ async function main() {
     const moved = await comparePngs(browser, touchShot, webShot);
     check(moved.mean > 10, "a touch on the sandbox card leaves the chooser", JSON.stringify(moved));
 
-    // ---- a second tab plays read-only and says so
-    const second = await open(browser, server.url);
-    const ro = await second.evaluate(() => ({ ro: vantorel.readOnly, notice: !document.getElementById("notice").hidden }));
-    check(ro.ro && ro.notice && !(await page.evaluate(() => vantorel.readOnly)), "a second tab plays read-only and says so",
-          JSON.stringify(ro));
-    await second.close();
     await page.close();
 
     // ---- a knife level won by the bot

@@ -81,9 +81,6 @@ class BannerAd : public std::enable_shared_from_this<BannerAd> {
   void show();
   void hide();
   void destroy();
-  bool isLoaded() const { return loaded_; }
-  bool isVisible() const { return visible_; }
-  bool isDestroyed() const { return destroyed_; }
   const std::string& unitId() const { return unitId_; }
   AdSize size() const { return size_; }
   AdPosition position() const { return position_; }
@@ -113,7 +110,6 @@ class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
   // Loaded, not shown yet, not destroyed.
   bool canShow() const { return loaded_ && !used_ && !destroyed_; }
   void destroy();
-  bool isDestroyed() const { return destroyed_; }
   const ResponseInfo& responseInfo() const { return response_; }
   const std::string& unitId() const { return response_.unitId; }
 

@@ -2,7 +2,6 @@
 
 #include "platform/ads/AdService.h"
 #include "platform/ads/Overlay.h"
-#include "platform/consent/ConsentService.h"
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
@@ -11,6 +10,13 @@
 #include "platform/net/HttpClient.h"
 
 namespace vt::ads {
+
+namespace {
+constinit TopLayer topLayer{};
+bool topShown() { return topLayer.shown && topLayer.shown(); }
+}  // namespace
+
+void setTopLayer(const TopLayer& layer) { topLayer = layer; }
 
 Overlay& Overlay::mutableCurrent() { return OverlayService::current().overlay; }
 
@@ -27,9 +33,8 @@ Vec2 toReference(Vec2 p) {
 namespace {
 // Script clicks on the overlay's buttons, tried before the UI's.
 bool clickOverlay(const std::string& method) {
-  const bool form = consent::ConsentService::get().formShown();
-  if (method == "Consent") return consent::ConsentService::get().answer(true);
-  if (method == "DoNotConsent") return consent::ConsentService::get().answer(false);
+  const bool form = topShown();
+  if (const int pressed = topLayer.click ? topLayer.click(method) : -1; pressed >= 0) return pressed == 1;
   if (method == "CloseAd" && !form) return AdService::get().closeAd();
   // Whatever lies under the consent form (an ad too), or under a full-screen ad, is out of reach.
   if (form || AdService::get().showing()) {
@@ -49,7 +54,7 @@ OverlayInput::~OverlayInput() { InputScript::removeClickHandler(clicks_); }
 void OverlayInput::input() {
   if (Input::GetMouseButtonDown()) {
     const Vec2 p = toReference(Input::mousePosition());
-    const bool taken = consent::ConsentService::get().press(p) || AdService::get().press(p);
+    const bool taken = (topLayer.press && topLayer.press(p)) || AdService::get().press(p);
     if (taken) {
       holding_ = !Input::GetMouseButtonUp();
       Input::consume();
@@ -66,7 +71,7 @@ void attachSystems() {
   Engine& e = Engine::get();
   e.addSystem(&net::HttpClient::get(), kHttpOrder);
   e.addSystem(&AdService::get(), kAdServiceOrder);
-  e.addSystem(&consent::ConsentService::get(), kConsentOrder);
+  if (topLayer.system) e.addSystem(topLayer.system(), kConsentOrder);
   e.addSystem(&OverlayInput::get(), kOverlayInputOrder);
 }
 

@@ -3,7 +3,10 @@
 // full-screen ad, then the banner). A press the overlay takes is consumed, with
 // its release, so the game below never sees it. Input scripts reach the same
 // buttons with "click CloseAd", "click Consent" and "click DoNotConsent".
+#include <string>
+
 #include "platform/core/Engine.h"
+#include "platform/core/Math.h"
 #include "platform/core/Service.h"
 
 namespace vt::ads {
@@ -31,8 +34,22 @@ constexpr int kAdServiceOrder = 16;
 constexpr int kConsentOrder = 17;
 constexpr int kOverlayInputOrder = 20;
 
-// Adds the HTTP client, the ad and consent services and the overlay input to
-// the engine (the program does this at start; tests after resetting the engine).
+// What lies over the ads on the overlay (the consent form, when its module is
+// linked; set from a static initialiser): presses and clicks reach it first,
+// and while it is shown nothing under it is reached.
+struct TopLayer {
+  bool (*shown)() = nullptr;
+  // A press at a reference-window point; true when the layer took it.
+  bool (*press)(Vec2 reference) = nullptr;
+  // An input script's click: 1 pressed, 0 not pressed, -1 not one of the layer's buttons.
+  int (*click)(const std::string& method) = nullptr;
+  // Its engine system, added by attachSystems at kConsentOrder.
+  EngineSystem* (*system)() = nullptr;
+};
+void setTopLayer(const TopLayer& layer);
+
+// Adds the HTTP client, the ad service, the top layer's system and the overlay
+// input to the engine (the program does this at start; tests after resetting the engine).
 void attachSystems();
 
 }  // namespace vt::ads

@@ -33,6 +33,7 @@ class AudioSystem : public EngineSystem {
   int voicesInUse() const;
   // Loopback only: the next frames of output, stereo 16-bit interleaved at 44.1 kHz.
   std::vector<int16_t> render(int frames);
+  using EngineSystem::render;  // the frame's render phase (nothing to draw)
 
  private:
   struct Impl;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/ads/Overlay.h"
+#include "platform/ads/OverlayInput.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Settings.h"
@@ -175,5 +176,19 @@ void ConsentService::refreshOverlay() {
       "to choose and measure the ads you see. Without it you still get ads, chosen without that "
       "data.";
 }
+
+namespace {
+// The form lies over the ads: the ad layer hands it presses and clicks first.
+[[maybe_unused]] const bool registered = (ads::setTopLayer({
+    [] { return ConsentService::get().formShown(); },
+    [](Vec2 p) { return ConsentService::get().press(p); },
+    [](const std::string& method) {
+      if (method == "Consent") return ConsentService::get().answer(true) ? 1 : 0;
+      if (method == "DoNotConsent") return ConsentService::get().answer(false) ? 1 : 0;
+      return -1;
+    },
+    []() -> EngineSystem* { return &ConsentService::get(); },
+  }), true);
+}  // namespace
 
 }  // namespace vt::consent

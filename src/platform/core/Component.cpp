@@ -1,10 +1,29 @@
 #include "platform/core/Component.h"
 
 #include "platform/core/Entity.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/World.h"
 
 namespace vt {
+namespace {
+int gContactListeners = 0;
+int gStayListeners = 0;
+}  // namespace
+
+Component::~Component() {
+  if (listens_ & 1) --gContactListeners;
+  if (listens_ & 2) --gStayListeners;
+}
+
+int Component::contactListeners() { return gContactListeners; }
+int Component::stayListeners() { return gStayListeners; }
+
+void Component::countListener() {
+  const TypeInfo& t = type();
+  if (t.contacts && !(listens_ & 1)) listens_ |= 1, ++gContactListeners;
+  if ((t.staysCollision || t.staysTrigger) && !(listens_ & 2)) listens_ |= 2, ++gStayListeners;
+}
 
 void Component::setEnabled(bool on) {
   if (on == enabled_) return;
@@ -31,7 +50,5 @@ bool Component::IsInvoking(std::string_view method) const { return Scheduler::ge
 void Component::StartSequence(Sequence seq) {
   if (!removalPending()) Scheduler::get().start(*this, std::move(seq));
 }
-
-void Component::StopAllSequences() { Scheduler::get().stopSequences(handle()); }
 
 }  // namespace vt

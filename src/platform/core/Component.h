@@ -4,6 +4,7 @@
 // Update every frame while the entity is shown, and the contact reactions after
 // each physics step. Delayed work: scheduled calls by method name and timed
 // sequences, both on the game clock.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,7 @@ class Component : public Object {
  public:
   Component() = default;
   Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
-  ~Component() override = default;
+  ~Component() override;
 
   Entity& entity() const { return *entity_; }
   Entity* gameObject() const { return entity_; }
@@ -73,7 +74,12 @@ class Component : public Object {
   bool IsInvoking(std::string_view method) const;
   // Starts a timed sequence owned by this component; it runs to its first wait now.
   void StartSequence(Sequence seq);
-  void StopAllSequences();
+
+  // Awoken components, not yet freed, whose type overrides a contact handler
+  // (any of them / OnCollisionStay2D or OnTriggerStay2D): with none, contacts
+  // need not be reported at all.
+  static int contactListeners();
+  static int stayListeners();
 
  private:
   friend class World;
@@ -86,6 +92,8 @@ class Component : public Object {
   bool enabledNotified_ = false;
   bool removing_ = false;
   bool destroyed_ = false;  // has heard OnDestroy
+  uint8_t listens_ = 0;     // counted in contactListeners (1) and stayListeners (2); not copied
+  void countListener();
 };
 
 using ComponentRef = Ref<Component>;

@@ -88,11 +88,17 @@ Affine Entity::worldMatrix() const {
   return m;
 }
 
+// The translation of worldMatrix() without its rotation part: each parent's
+// matrix applied to the point in the order worldMatrix() multiplies them, so
+// the result is the same to the last bit.
 Vec3 Entity::position() const {
-  Affine m = worldMatrix();
+  Vec2 p = localPos_.xy();
   float z = localPos_.z;
-  for (const Entity* p = parent_; p; p = p->parent_) z += p->localPos_.z;
-  return {m.tx, m.ty, z};
+  for (const Entity* a = parent_; a; a = a->parent_) {
+    p = a->localMatrix().apply(p);
+    z += a->localPos_.z;
+  }
+  return {p.x, p.y, z};
 }
 
 void Entity::setPosition(Vec3 p) {

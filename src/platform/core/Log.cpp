@@ -6,6 +6,11 @@
 #include "platform/core/Stats.h"
 
 namespace vt {
+#if defined(__EMSCRIPTEN__)
+namespace detail {
+void consoleLine(std::string_view line);  // Log_web.cpp
+}
+#endif
 namespace {
 LogService& state() { return LogService::current(); }
 void write(std::string_view level, std::string_view text) {
@@ -16,10 +21,17 @@ void write(std::string_view level, std::string_view text) {
   // One entry is one line: embedded line breaks would forge entries.
   for (char& ch : line)
     if (ch == '\n' || ch == '\r') ch = ' ';
-  FILE* out = s && s->file ? s->file : stderr;
-  std::fwrite(line.data(), 1, line.size(), out);
-  std::fputc('\n', out);
-  std::fflush(out);
+#if defined(__EMSCRIPTEN__)
+  if (!s || !s->file) {
+    detail::consoleLine(line);
+  } else
+#endif
+  {
+    FILE* out = s && s->file ? s->file : stderr;
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fputc('\n', out);
+    std::fflush(out);
+  }
   Stats::mark(Stats::Mark::Log);
   if (s && s->capture) s->lines.push_back(std::move(line));
 }

@@ -45,7 +45,6 @@ struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   constexpr bool operator==(const Color&) const = default;
   static constexpr Color white() { return {1, 1, 1, 1}; }
-  static constexpr Color grey() { return {0.5f, 0.5f, 0.5f, 1}; }
   static constexpr Color green() { return {0, 1, 0, 1}; }
 };
 

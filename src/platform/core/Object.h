@@ -69,7 +69,6 @@ class Ref {
   bool operator==(const T* o) const { return get() == o; }
   Handle handle() const { return h_; }
   Handle& handleRef() { return h_; }
-  static Ref fromHandle(Handle h) { Ref r; r.h_ = h; return r; }
 
  private:
   Handle h_;

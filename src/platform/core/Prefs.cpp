@@ -19,6 +19,14 @@
 #include "platform/core/Stats.h"
 
 namespace vt {
+#if defined(__EMSCRIPTEN__)
+namespace detail {  // Prefs_web.cpp: the browser keeps the store in memory and the page saves it
+sqlite3* storeInMemory(sqlite3* fileDb, const std::string& path);
+void storeAttach(sqlite3* db, const std::string& path);
+void storeCommitted();
+void storeDetach();
+}  // namespace detail
+#endif
 namespace {
 
 constexpr int kSchemaVersion = 1;
@@ -131,9 +139,9 @@ bool tryOpen(const std::string& path, Store& s, std::string& why, Trouble& troub
   }
   if (!readOnly) {
 #if defined(__EMSCRIPTEN__)
-    // In the browser the file lives in memory and the page copies it to persistent
-    // storage between frames, never during a commit: the copy is always whole, so the
-    // rollback journal can stay in memory and the file need not be shared.
+    // In the browser the file is read into memory once it is checked (storeInMemory)
+    // and written back whole by the page's saves: the journal can stay in memory
+    // and the file need not be shared.
     if (path != ":memory:" && !exec(db, "PRAGMA locking_mode=EXCLUSIVE", &err)) return fail(err);
     if (path != ":memory:" && !exec(db, "PRAGMA journal_mode=MEMORY", &err)) return fail(err);
 #else
@@ -190,11 +198,17 @@ bool tryOpen(const std::string& path, Store& s, std::string& why, Trouble& troub
     s.readOnly = true;
     return done();
   }
+#if defined(__EMSCRIPTEN__)
+  if (path != ":memory:") db = detail::storeInMemory(db, path);
+#endif
   if (sqlite3_prepare_v2(db,
                          "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                          -1, &s.set, nullptr) != SQLITE_OK)
     return fail(sqlite3_errmsg(db));
+#if defined(__EMSCRIPTEN__)
+  if (path != ":memory:") detail::storeAttach(db, path);
+#endif
   s.readOnly = false;
   return done();
 }
@@ -334,6 +348,9 @@ void Prefs::close() {
   if (s.set) sqlite3_finalize(s.set);
   s.set = nullptr;
   if (s.db) {
+#if defined(__EMSCRIPTEN__)
+    detail::storeDetach();
+#endif
     sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     sqlite3_close(s.db);
   }
@@ -376,8 +393,12 @@ void Prefs::SetInt(std::string_view key, int value) {
   Stats::mark(Stats::Mark::Commit);
   if (rc != SQLITE_DONE)
     Log::error("Preference store could not save " + std::string(key) + ": " + sqlite3_errmsg(s.db));
-  else
+  else {
     checkpointer().dirty = true;
+#if defined(__EMSCRIPTEN__)
+    detail::storeCommitted();
+#endif
+  }
   if (traceSets && rc == SQLITE_DONE) Log::info("Prefs set " + std::string(key) + " " + std::to_string(value));
 }
 

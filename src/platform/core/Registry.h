@@ -220,6 +220,8 @@ struct TypeInfo {
   // Overrides OnCollisionStay2D / OnTriggerStay2D (contacts that go on are
   // reported only where some component listens for them).
   bool staysCollision = true, staysTrigger = true;
+  // Overrides any of the six contact handlers.
+  bool contacts = true;
 
   const FieldInfo* field(std::string_view n) const;
   const MethodInfo* method(std::string_view n) const;
@@ -278,6 +280,11 @@ class Registry {
     ti.ticks = !std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>;
     ti.staysCollision = !std::is_same_v<decltype(&T::OnCollisionStay2D), decltype(&Component::OnCollisionStay2D)>;
     ti.staysTrigger = !std::is_same_v<decltype(&T::OnTriggerStay2D), decltype(&Component::OnTriggerStay2D)>;
+    ti.contacts = ti.staysCollision || ti.staysTrigger ||
+                  !std::is_same_v<decltype(&T::OnCollisionEnter2D), decltype(&Component::OnCollisionEnter2D)> ||
+                  !std::is_same_v<decltype(&T::OnCollisionExit2D), decltype(&Component::OnCollisionExit2D)> ||
+                  !std::is_same_v<decltype(&T::OnTriggerEnter2D), decltype(&Component::OnTriggerEnter2D)> ||
+                  !std::is_same_v<decltype(&T::OnTriggerExit2D), decltype(&Component::OnTriggerExit2D)>;
     TypeBuilder<T> b{&ti};
     T::Reflect(b);
     insert(&ti);

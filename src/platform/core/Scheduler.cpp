@@ -143,8 +143,4 @@ void Scheduler::clear() {
   removals_.clear();
 }
 
-size_t Scheduler::pendingCalls() const {
-  return std::count_if(calls_.begin(), calls_.end(), [](const Call& c) { return !c.dead; });
-}
-
 }  // namespace vt

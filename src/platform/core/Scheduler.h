@@ -30,8 +30,6 @@ class Scheduler : public Service<Scheduler> {
   // One pass: due calls in due order, due removals, then sequences whose wait is over.
   void run();
   void clear();
-  size_t pendingCalls() const;
-  size_t runningSequences() const { return seqs_.size(); }
 
  private:
   struct Call {

@@ -48,7 +48,6 @@ struct Screen {
     st().maxAspect = a;
     layout();
   }
-  static float maxAspect() { return st().maxAspect; }
 
  private:
   static ScreenService& st() { return ScreenService::current(); }

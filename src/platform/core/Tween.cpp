@@ -77,10 +77,6 @@ Tween& Tween::OnComplete(std::function<void()> f) {
   return *this;
 }
 
-void Tween::Kill() {
-  if (auto* d = tweens().find(id_)) d->dead = true;
-}
-
 bool Tween::active() const { return tweens().find(id_) != nullptr; }
 
 Tween Tween::MoveTo(Entity& e, Vec3 to, float duration) {

@@ -24,7 +24,6 @@ class Tween {
   explicit Tween(uint32_t id) : id_(id) {}
   Tween& SetEase(Ease e);
   Tween& OnComplete(std::function<void()> f);
-  void Kill();
   bool active() const;
   uint32_t id() const { return id_; }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scheduler.h"
 
@@ -109,6 +108,7 @@ void World::awakeTree(Entity* e) {
 void World::componentAdded(Component& c) {
   if (c.awoken_) return;
   c.awoken_ = true;
+  c.countListener();
   if (c.entity_->removing_) {
     // Added to an entity already going away: it is created (Awake) and hears
     // OnDestroy with the entity, and gets nothing in between.
@@ -132,6 +132,7 @@ void World::setEnabledNotified(Component& c, bool on) {
 // An entity marked for removal may still be hidden (OnDisable) but is never
 // enabled again.
 void World::activeChanged(Entity& e, bool nowActive) {
+  activityChanged_ = true;
   for (size_t i = 0; i < e.components_.size(); ++i) {
     Component& c = *e.components_[i];
     if (c.awoken_ && !c.removing_) setEnabledNotified(c, nowActive && c.enabled_ && !e.removing_);
@@ -139,6 +140,7 @@ void World::activeChanged(Entity& e, bool nowActive) {
 }
 
 void World::enabledChanged(Component& c) {
+  activityChanged_ = true;
   if (c.awoken_ && !c.removing_) setEnabledNotified(c, c.isActiveAndEnabled() && !c.entity_->removing_);
 }
 
@@ -194,7 +196,17 @@ std::vector<Entity*> World::roots() const {
 }
 
 void World::runStarts() {
-  std::vector<Handle> waiting;  // created but hidden: they start once shown
+  // Components created but hidden wait until shown. While nothing was shown
+  // or enabled since the last pass, none of them can start: they are passed
+  // over as they are (in the same order) and only the new ones looked at.
+  std::vector<Handle> waiting;
+  if (activityChanged_) {
+    pendingStart_.insert(pendingStart_.begin(), waitingStart_.begin(), waitingStart_.end());
+    waitingStart_.clear();
+  } else {
+    waiting.swap(waitingStart_);
+  }
+  activityChanged_ = false;
   for (int round = 0; round < 32 && !pendingStart_.empty(); ++round) {
     std::vector<Handle> batch;
     batch.swap(pendingStart_);
@@ -210,7 +222,8 @@ void World::runStarts() {
     }
   }
   waiting.insert(waiting.end(), pendingStart_.begin(), pendingStart_.end());
-  pendingStart_.swap(waiting);
+  pendingStart_.clear();
+  waitingStart_.swap(waiting);
 }
 
 void World::runUpdates() {
@@ -311,6 +324,7 @@ void World::unload(bool all) {
   if (all) {
     Scheduler::get().clear();
     pendingStart_.clear();
+    waitingStart_.clear();
     ticking_.clear();
     liveCount_ = 0;
   }

@@ -86,6 +86,8 @@ class World : public Service<World> {
   std::vector<std::unique_ptr<Entity>> entities_;
   std::vector<Component*> ticking_;      // live components that override Update, in creation order
   std::vector<Handle> pendingStart_;     // awoken, not started yet
+  std::vector<Handle> waitingStart_;     // of those, the ones hidden at the last pass
+  bool activityChanged_ = false;         // something was shown or enabled since that pass
   std::vector<Entity*> removals_;        // roots of subtrees to remove this frame
   std::vector<Component*> componentRemovals_;
   size_t liveCount_ = 0;

@@ -27,7 +27,7 @@ class Input : public Service<Input>, public EngineSystem {
   // Event sources.
   static void beginFrame() {
     Input& i = current();
-    i.down_ = i.up_ = i.consumed_ = false;
+    i.down_ = i.up_ = false;
     for (bool& k : i.keys_) k = false;
     for (bool& k : i.keysUp_) k = false;
   }
@@ -49,15 +49,13 @@ class Input : public Service<Input>, public EngineSystem {
   static void consume() {
     Input& i = current();
     i.down_ = i.up_ = false;
-    i.consumed_ = true;
   }
-  static bool consumedThisFrame() { return current().consumed_; }
 
   // The engine system: the first input step of every frame.
   void input() override { beginFrame(); }
 
  private:
-  bool down_ = false, up_ = false, held_ = false, consumed_ = false;
+  bool down_ = false, up_ = false, held_ = false;
   Vec2 pos_{};
   bool keys_[static_cast<int>(Key::Count)] = {};
   bool keysUp_[static_cast<int>(Key::Count)] = {};

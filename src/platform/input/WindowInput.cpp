@@ -6,7 +6,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
-#include "platform/render/Backend.h"
+#include "platform/render/Gfx.h"
+#include "platform/render/Renderer.h"
 
 namespace vt {
 namespace {
@@ -81,5 +82,10 @@ void pumpWindowEvents() {
     }
   }
 }
+
+namespace {
+// The renderer reads the window's events in the input phase.
+[[maybe_unused]] const bool registered = (Renderer::setEventPump(&pumpWindowEvents), true);
+}  // namespace
 
 }  // namespace vt

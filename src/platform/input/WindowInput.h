@@ -4,7 +4,7 @@
 // the window quits; F11 switches fullscreen; a resize updates Screen.
 namespace vt {
 
-// Reads every pending window event. Called by the window system each frame.
+// Reads every pending window event. The renderer calls it in each frame's input phase.
 void pumpWindowEvents();
 
 }  // namespace vt

@@ -22,26 +22,6 @@ void Collider2D::setTrigger(bool on) {
   pw().colliderChanged(*this, true);
 }
 
-void Collider2D::setOffset(Vec2 o) {
-  offset_ = o;
-  shapeChanged();
-}
-
-void Collider2D::setDensity(float d) {
-  density_ = d;
-  shapeChanged();
-}
-
-void Collider2D::setFriction(float f) {
-  friction_ = f;
-  pw().materialChanged(*this);
-}
-
-void Collider2D::setBounciness(float b) {
-  bounciness_ = b;
-  pw().materialChanged(*this);
-}
-
 void Collider2D::shapeChanged() { pw().colliderChanged(*this, false); }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {

@@ -28,13 +28,9 @@ class Collider2D : public Component {
   // begin again in the new kind at the next step.
   void setTrigger(bool on);
   Vec2 offset() const { return offset_; }
-  void setOffset(Vec2 o);
   float density() const { return density_; }
-  void setDensity(float d);
   float friction() const { return friction_; }
-  void setFriction(float f);
   float bounciness() const { return bounciness_; }
-  void setBounciness(float b);
 
   // The body this collider moves with, or null for a fixed collider.
   Rigidbody2D* attachedRigidbody() const;

@@ -54,36 +54,9 @@ void HingeJoint2D::setAnchor(Vec2 a) {
   changed();
 }
 
-void HingeJoint2D::setConnectedAnchor(Vec2 a) {
-  connectedAnchor_ = a;
-  changed();
-}
-
 void HingeJoint2D::setAutoConfigureConnectedAnchor(bool on) {
   autoConfigureConnectedAnchor_ = on;
   changed();
-}
-
-void HingeJoint2D::setUseLimits(bool on) {
-  useLimits_ = on;
-  pw().jointChanged(*this, false);
-}
-
-void HingeJoint2D::setLimits(float lowerDegrees, float upperDegrees) {
-  lowerAngle_ = lowerDegrees;
-  upperAngle_ = upperDegrees;
-  pw().jointChanged(*this, false);
-}
-
-void HingeJoint2D::setEnableCollision(bool on) {
-  enableCollision_ = on;
-  changed();
-}
-
-float HingeJoint2D::jointAngle() const {
-  pw().flush();
-  if (!rec_ || !rec_->joint) return 0;
-  return static_cast<b2RevoluteJoint*>(rec_->joint)->GetJointAngle() * kRad2Deg;
 }
 
 }  // namespace vt

@@ -26,19 +26,11 @@ class HingeJoint2D : public Component {
   Vec2 anchor() const { return anchor_; }
   void setAnchor(Vec2 a);
   Vec2 connectedAnchor() const { return connectedAnchor_; }
-  void setConnectedAnchor(Vec2 a);
   bool autoConfigureConnectedAnchor() const { return autoConfigureConnectedAnchor_; }
   void setAutoConfigureConnectedAnchor(bool on);
   bool useLimits() const { return useLimits_; }
-  void setUseLimits(bool on);
   float lowerAngle() const { return lowerAngle_; }
   float upperAngle() const { return upperAngle_; }
-  // Limits in degrees, of the connected body's turn relative to this body.
-  void setLimits(float lowerDegrees, float upperDegrees);
-  bool enableCollision() const { return enableCollision_; }
-  void setEnableCollision(bool on);
-  // Angle of the hinge in degrees (connected body relative to this one).
-  float jointAngle() const;
 
   void Awake() override;
   void OnEnable() override;

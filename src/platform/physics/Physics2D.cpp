@@ -35,8 +35,6 @@ int Physics2D::bodyCount() { return pw().bodyCount(); }
 
 void Physics2D::IgnoreLayerCollision(int layerA, int layerB, bool ignore) { pw().setIgnoreLayers(layerA, layerB, ignore); }
 
-bool Physics2D::GetIgnoreLayerCollision(int layerA, int layerB) { return pw().ignoresLayers(layerA, layerB); }
-
 void Physics2D::Simulate(float dt) { pw().fixedStep(dt); }
 
 }  // namespace vt

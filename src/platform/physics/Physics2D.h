@@ -40,7 +40,6 @@ class Physics2D {
 
   // Colliders on entities of these two layers (0 to 31) never touch.
   static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
-  static bool GetIgnoreLayerCollision(int layerA, int layerB);
 
   // Runs one fixed step now, with its contact reactions (tools and tests);
   // with dt 0 it only builds pending collider and joint changes.

@@ -29,12 +29,6 @@ void PolygonCollider2D::SetPath(int i, std::vector<Vec2> points) {
   shapeChanged();
 }
 
-void PolygonCollider2D::setPathCount(int n) {
-  paths_.resize(static_cast<size_t>(std::max(0, n)));
-  recompute();
-  shapeChanged();
-}
-
 bool PolygonCollider2D::setSpriteOutline(const std::string& sprite) {
   auto outline = vt::spriteOutline(sprite);
   if (outline.empty() || outline[0].size() < 3) {

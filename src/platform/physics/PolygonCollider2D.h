@@ -18,7 +18,6 @@ class PolygonCollider2D : public Collider2D {
   const std::vector<Vec2>& GetPath(int i) const;
   // Replaces path i (adding empty paths before it when needed).
   void SetPath(int i, std::vector<Vec2> points);
-  void setPathCount(int n);
   // Replaces path 0 by the outline of a sprite (a name under assets/sprites);
   // false, with an error line, when no outline is known for it.
   bool setSpriteOutline(const std::string& sprite);

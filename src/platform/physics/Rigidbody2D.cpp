@@ -95,21 +95,6 @@ void Rigidbody2D::setGravityScale(float s) {
   pw().applySettings(*this);
 }
 
-void Rigidbody2D::setLinearDrag(float d) {
-  linearDrag_ = d;
-  pw().applySettings(*this);
-}
-
-void Rigidbody2D::setAngularDrag(float d) {
-  angularDrag_ = d;
-  pw().applySettings(*this);
-}
-
-void Rigidbody2D::setBullet(bool on) {
-  bullet_ = on;
-  pw().applySettings(*this);
-}
-
 void Rigidbody2D::setConstraints(bool x, bool y, bool rot) {
   freezeX_ = x;
   freezeY_ = y;

@@ -47,11 +47,7 @@ class Rigidbody2D : public Component {
   float gravityScale() const { return gravityScale_; }
   void setGravityScale(float s);
   float linearDrag() const { return linearDrag_; }
-  void setLinearDrag(float d);
   float angularDrag() const { return angularDrag_; }
-  void setAngularDrag(float d);
-  bool isBullet() const { return bullet_; }
-  void setBullet(bool on);
 
   // Frozen axes and rotation of a dynamic body.
   void setConstraints(bool freezeX, bool freezeY, bool freezeRotation);

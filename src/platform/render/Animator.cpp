@@ -7,9 +7,7 @@
 #include "platform/core/Entity.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
-#include "platform/render/SpriteRenderer.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "platform/render/Tinted.h"
 
 namespace vt {
 
@@ -125,9 +123,14 @@ void setColor(Entity& e, const float v[4], int n, bool alphaOnly) {
     if (alphaOnly) c.a = v[0];
     else c = {v[0], v[1], v[2], n >= 4 ? v[3] : c.a};
   };
-  if (auto* i = e.GetComponent<Image>()) apply(i->color);
-  if (auto* t = e.GetComponent<Text>()) apply(t->color);
-  if (auto* s = e.GetComponent<SpriteRenderer>()) apply(s->color);
+  // The first coloured component of each kind (a sprite, a UI image, a text).
+  std::vector<const TypeInfo*> kinds;
+  for (const auto& c : e.components()) {
+    auto* t = dynamic_cast<Tinted*>(c.get());
+    if (!t || std::find(kinds.begin(), kinds.end(), &c->type()) != kinds.end()) continue;
+    kinds.push_back(&c->type());
+    apply(t->tint());
+  }
 }
 
 }  // namespace

@@ -76,7 +76,6 @@ class Animator : public Component {
   bool GetBool(const std::string& name) const;
   // The clip playing now (empty when none) and how far into it.
   std::string currentClip() const;
-  float clipTime() const { return time_; }
 
   void Start() override;
   void Update() override;

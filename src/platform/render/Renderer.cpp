@@ -13,18 +13,21 @@
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
-#include "platform/input/WindowInput.h"
-#include "platform/render/Backend.h"
+#include "platform/render/internal/Backend.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/UiRender.h"
 #include "platform/render/RenderService.h"
 
 namespace vt {
 namespace {
 
 Renderer*& currentRenderer() { return RenderService::current().renderer; }
+
+// Set from static initialisers of other modules: constant-initialised, so set
+// whichever runs first.
+using EventPump = void (*)();
+constinit EventPump eventPump = nullptr;
+constinit Renderer::Overlay overlay{};
 
 // Where the world is seen from this frame.
 struct View {
@@ -46,11 +49,30 @@ struct WorldItem {
 
 // Where an entity is drawn: its physics pose between two steps when physics
 // moves it, else its parent's drawn place times its own local transform.
+// Worked out once per entity and frame, kept in a table reused from frame to
+// frame (open addressing; a slot counts for the frame that wrote it).
+struct PoseSlot {
+  const Entity* key = nullptr;
+  uint32_t frame = 0;
+  Affine m;
+};
+struct PoseTable {
+  std::vector<PoseSlot> slots;
+  uint32_t frame = 0;
+};
+
 class PoseCache {
  public:
-  explicit PoseCache(float alpha) : alpha_(alpha) {}
+  PoseCache(float alpha, PoseTable& table) : alpha_(alpha), table_(table.slots), frame_(table.frame) {
+    if (++frame_ == 0) {  // the stamp wrapped: every slot is stale
+      for (PoseSlot& s : table_) s.frame = 0;
+      frame_ = 1;
+    }
+    used_ = 0;
+    if (table_.empty()) table_.resize(256);
+  }
   Affine of(const Entity* e) {
-    if (auto it = cache_.find(e); it != cache_.end()) return it->second;
+    if (const PoseSlot* s = find(e)) return s->m;
     Affine m;
     Vec2 pos;
     float rot = 0;
@@ -62,13 +84,39 @@ class PoseCache {
     } else {
       m = e->localMatrix();
     }
-    cache_.emplace(e, m);
+    insert(e, m);
     return m;
   }
 
  private:
+  size_t home(const Entity* e) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(e) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (table_.size() - 1);
+  }
+  const PoseSlot* find(const Entity* e) const {
+    for (size_t i = home(e);; i = (i + 1) & (table_.size() - 1)) {
+      const PoseSlot& s = table_[i];
+      if (s.frame != frame_) return nullptr;
+      if (s.key == e) return &s;
+    }
+  }
+  void insert(const Entity* e, const Affine& m) {
+    if (2 * (used_ + 1) > table_.size()) grow();
+    size_t i = home(e);
+    while (table_[i].frame == frame_) i = (i + 1) & (table_.size() - 1);
+    table_[i] = {e, frame_, m};
+    ++used_;
+  }
+  void grow() {
+    std::vector<PoseSlot> old(table_.size() * 2);
+    old.swap(table_);
+    used_ = 0;
+    for (const PoseSlot& s : old)
+      if (s.frame == frame_) insert(s.key, s.m);
+  }
   float alpha_;
-  std::unordered_map<const Entity*, Affine> cache_;
+  size_t used_ = 0;
+  std::vector<PoseSlot>& table_;  // the renderer's, kept from frame to frame
+  uint32_t& frame_;
 };
 
 void quadCorners(const Affine& m, float x0, float y0, float x1, float y1, const View& v, Vec2 out[4]) {
@@ -111,6 +159,7 @@ std::unique_ptr<Renderer> Renderer::create(const Options& o, std::string& error)
 struct Renderer::Scratch {
   std::vector<WorldItem> items;
   std::vector<DrawQuad> quads;
+  PoseTable poses;
 };
 
 Renderer::Renderer() : scratch_(std::make_unique<Scratch>()) {}
@@ -127,7 +176,12 @@ Renderer* Renderer::current() { return currentRenderer(); }
 
 void Renderer::addScreenshot(long frame, std::string file) { screenshots_.push_back({frame, std::move(file)}); }
 
-void Renderer::input() { pumpWindowEvents(); }
+void Renderer::setEventPump(void (*pump)()) { eventPump = pump; }
+void Renderer::setOverlay(const Overlay& o) { overlay = o; }
+
+void Renderer::input() {
+  if (eventPump) eventPump();
+}
 
 void Renderer::drawWorld(float alpha) {
   View v;
@@ -146,7 +200,7 @@ void Renderer::drawWorld(float alpha) {
 
   std::vector<WorldItem>& items = scratch_->items;
   items.clear();
-  PoseCache poses(alpha);
+  PoseCache poses(alpha, scratch_->poses);
   for (SpriteRenderer* sr : SpriteRenderer::all()) {
     Entity* e = sr->gameObject();
     if (!e || !e->isLive() || !sr->isActiveAndEnabled() || !sr->sprite.valid() || sr->color.a <= 0) continue;
@@ -154,7 +208,9 @@ void Renderer::drawWorld(float alpha) {
     Vec2 s = sr->drawnSize();
     Vec2 p = sr->sprite.pivot();
     float x0 = -p.x * s.x, x1 = (1 - p.x) * s.x, y0 = -p.y * s.y, y1 = (1 - p.y) * s.y;
-    WorldItem it{sr->sortingOrder, e->position().z, sr->sequence(), nullptr, {}, {}, sr->color};
+    float z = 0;  // the world z, as position() sums it, without the rest of the transform
+    for (const Entity* a = e; a; a = a->parent()) z += a->localPosition().z;
+    WorldItem it{sr->sortingOrder, z, sr->sequence(), nullptr, {}, {}, sr->color};
     if (sr->flipX) std::swap(x0, x1), x0 = -x0, x1 = -x1;
     if (sr->flipY) std::swap(y0, y1), y0 = -y0, y1 = -y1;
     quadCorners(m, x0, y0, x1, y1, v, it.p);
@@ -172,6 +228,8 @@ void Renderer::drawWorld(float alpha) {
   quads.clear();
   for (DrawSource* src : DrawSource::all()) src->collect(quads, alpha);
   uint64_t seq = ~uint64_t(0) - quads.size();
+  const std::string* lastName = nullptr;  // quads of one source share a picture: looked up once
+  Sprite lastSprite;
   for (const DrawQuad& q : quads) {
     WorldItem it{q.sortingOrder, q.z, seq++, nullptr, {}, {}, q.color};
     Affine m = Affine::TRS(q.center, q.rotation, {q.flipX ? -1.0f : 1.0f, 1.0f});
@@ -180,7 +238,8 @@ void Renderer::drawWorld(float alpha) {
       it.tex = gfx::white();
     } else {
       std::string why;
-      Sprite s = Sprite::load(q.sprite, &why);
+      Sprite s = lastName && *lastName == q.sprite ? lastSprite : Sprite::load(q.sprite, &why);
+      if (s.valid()) lastName = &q.sprite, lastSprite = s;
       if (!s.valid()) {
         if (toldMissing_.insert(q.sprite).second) Log::error("Cannot draw " + why);
         continue;
@@ -219,9 +278,8 @@ void Renderer::drawSides() {
     tex = sr->sprite.texture(x1 - x0, y1 - y0);
     color = sr->color;
     flip = sr->flipX;
-  } else if (const Image* img = UiRender::drawnImage(fill, x0, y0, x1, y1)) {
-    tex = img->sprite.valid() ? img->sprite.texture(x1 - x0, y1 - y0) : gfx::white();
-    color = img->color;
+  } else if (overlay.picture) {
+    tex = overlay.picture(fill, x0, y0, x1, y1, color);
   }
   const float w = x1 - x0;
   if (!tex || w < 1 || y1 - y0 < 1) return;
@@ -254,7 +312,7 @@ void Renderer::drawFrame(float alpha) {
   const bool boxed = Screen::letterboxed();
   gfx::clearFrame();
   drawWorld(alpha);
-  UiRender::draw();
+  if (overlay.draw) overlay.draw();
   if (boxed) {
     gfx::clearFrame();
     drawSides();

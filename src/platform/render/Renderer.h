@@ -1,7 +1,7 @@
 #pragma once
 // The window and everything drawn into it, once per frame: the main camera's
 // background, the sprites and other world quads, then the UI canvases.
-// Pointer events of the window feed Input. Screenshots of any frame as PNG.
+// The window's events are read in the input phase. Screenshots of any frame as PNG.
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -15,6 +15,10 @@
 namespace vt {
 
 struct AppConfig;
+class Entity;
+namespace gfx {
+struct Texture;
+}
 
 // One frame read back from the renderer: RGBA bytes, rows top down.
 struct FramePixels {
@@ -51,6 +55,19 @@ class Renderer : public EngineSystem {
   void drawFrame(float alpha = 0);
   // Writes RGBA pixels as a PNG file; false with the reason in error.
   static bool writePng(const std::string& file, const FramePixels& px, std::string& error);
+
+  // The modules above plug in here (when they are linked, from a static
+  // initialiser): what reads the window's events in the input phase, and what
+  // is drawn over the world (the UI canvases).
+  static void setEventPump(void (*pump)());
+  struct Overlay {
+    void (*draw)() = nullptr;
+    // The texture of an entity's picture as the last draw put it, with its
+    // rectangle in play-area pixels and its colour; null when it was not drawn.
+    const gfx::Texture* (*picture)(const Entity* e, float& x0, float& y0, float& x1, float& y1,
+                                   Color& color) = nullptr;
+  };
+  static void setOverlay(const Overlay& o);
 
  private:
   Renderer();

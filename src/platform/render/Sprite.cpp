@@ -15,9 +15,10 @@
 #include "platform/core/App.h"
 #include "platform/core/Draw.h"
 #include "platform/core/Engine.h"
-#include "platform/render/Backend.h"
+#include "platform/render/internal/Backend.h"
 #include "platform/render/Outline.h"
 #include "platform/render/RenderService.h"
+#include "platform/render/internal/TexturePages.h"
 
 namespace vt {
 
@@ -180,18 +181,27 @@ const float* Sprite::border() const {
   return asset_ ? asset_->border : none;
 }
 
+std::vector<uint8_t> Sprite::tracedAlpha(int& w, int& h) const {
+  w = h = 0;
+  if (!asset_) return {};
+  const SpriteAsset& a = *asset_;
+  // About 2 pixels per SVG unit for small pictures, at most 256 on a side.
+  const double scale = std::min(2.0, 256.0 / std::max(a.svgW, a.svgH));
+  w = std::max(4, static_cast<int>(std::lround(a.svgW * scale)));
+  h = std::max(4, static_cast<int>(std::lround(a.svgH * scale)));
+  const std::vector<uint32_t> px = gfx::rasterize(*a.doc, w, h);
+  std::vector<uint8_t> alpha(px.size());
+  for (size_t i = 0; i < px.size(); ++i) alpha[i] = static_cast<uint8_t>(px[i] >> 24);
+  return alpha;
+}
+
 std::vector<std::vector<Vec2>> Sprite::outline() const {
   if (!asset_) return {};
   SpriteAsset& a = *asset_;
   if (!a.outlineDone) {
     a.outlineDone = true;
-    // Trace at about 2 pixels per SVG unit for small pictures, at most 256 on a side.
-    double scale = std::min(2.0, 256.0 / std::max(a.svgW, a.svgH));
-    int w = std::max(4, static_cast<int>(std::lround(a.svgW * scale)));
-    int h = std::max(4, static_cast<int>(std::lround(a.svgH * scale)));
-    std::vector<uint32_t> px = gfx::rasterize(*a.doc, w, h);
-    std::vector<uint8_t> alpha(px.size());
-    for (size_t i = 0; i < px.size(); ++i) alpha[i] = static_cast<uint8_t>(px[i] >> 24);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> alpha = tracedAlpha(w, h);
     for (auto& p : traceOutline(alpha, w, h, 128, 1.0f, 4.0f)) {
       std::vector<Vec2> unit;
       unit.reserve(p.size());
@@ -239,7 +249,8 @@ void takeJob(SpriteAsset& a, long frame) {
   SpriteAsset::Job j = std::move(*a.job);
   a.job.reset();
   std::vector<uint32_t> px = j.px.get();
-  keepTexture(a, j.key, gfx::createAtlasTexture(j.w, j.h, px.data()), frame, frame - 1);  // may stand in at once
+  // Pictures of a changing size come and go: on pages whose rooms are reused.
+  keepTexture(a, j.key, gfx::detail::createReusableAtlasTexture(j.w, j.h, px.data()), frame, frame - 1);  // may stand in at once
 }
 
 }  // namespace
@@ -303,6 +314,17 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
       return standIn->second.tex.get();
     }
   }
+#if !defined(__EMSCRIPTEN__)
+  // Rasterised on another thread while the rest of the frame is asked for: the
+  // texture has its place now and its pixels before the frame is drawn, so the
+  // new pictures of one frame (the first above all) are made side by side.
+  try {
+    auto doc = a.doc;
+    gfx::detail::PixelsLater px = std::async(std::launch::async, [doc, tw, th] { return gfx::rasterize(*doc, tw, th); }).share();
+    return keepTexture(a, key, gfx::detail::createAtlasTextureLater(tw, th, std::move(px)), frame, frame);
+  } catch (const std::system_error&) {  // no thread to be had: rasterised here
+  }
+#endif
   std::vector<uint32_t> px = gfx::rasterize(*a.doc, tw, th);
   return keepTexture(a, key, gfx::createAtlasTexture(tw, th, px.data()), frame, frame);
 }

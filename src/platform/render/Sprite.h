@@ -7,6 +7,7 @@
 // An SVG's root element may carry data-pivot="x y" (0..1 from the bottom left)
 // and data-border="left bottom right top" (SVG units kept unscaled when an image
 // is drawn sliced).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ class Sprite {
   const float* border() const;
   // Alpha-traced, simplified closed outline paths in local world units, largest first.
   std::vector<std::vector<Vec2>> outline() const;
+  // The picture's alpha at the resolution the outline is traced at: w x h values, rows top down.
+  std::vector<uint8_t> tracedAlpha(int& w, int& h) const;
 
   // Renderer side: a texture of this picture for drawing at about w x h pixels.
   const gfx::Texture* texture(float w, float h) const;

@@ -3,13 +3,15 @@
 // behind), then creation order.
 #include "platform/core/Component.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/Tinted.h"
 
 namespace vt {
 
-class SpriteRenderer : public Component {
+class SpriteRenderer : public Component, public Tinted {
   VT_COMPONENT(SpriteRenderer)
   Sprite sprite;
   Color color{1, 1, 1, 1};
+  Color& tint() override { return color; }
   bool flipX = false;
   bool flipY = false;
   int sortingOrder = 0;

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "platform/render/Backend.h"
+#include "platform/render/internal/Backend.h"
 
 namespace vt::gfx {
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <regex>
 
-#include "platform/render/Backend.h"
+#include "platform/render/internal/Backend.h"
 
 namespace vt::gfx {
 namespace {

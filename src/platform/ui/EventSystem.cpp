@@ -2,10 +2,7 @@
 
 #include <cmath>
 
-#include "platform/core/App.h"
 #include "platform/core/Time.h"
-#include "platform/input/Input.h"
-#include "platform/input/InputScript.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollRect.h"
@@ -140,29 +137,15 @@ void EventSystem::reset() {
   s = PointerState{};
 }
 
-[[maybe_unused]] static const bool uiRegistered =
-    Systems::add("ui", UiSystem::kOrder, [](const AppConfig&) { return std::make_unique<UiSystem>(); });
-
-UiSystem::UiSystem() {
-  EventSystem::reset();
-  clickHandler_ = InputScript::addClickHandler(
-      [](const std::string& method, std::optional<int> arg) { return EventSystem::ClickBound(method, arg); });
-}
-
-UiSystem::~UiSystem() {
-  InputScript::removeClickHandler(clickHandler_);
-  if (UiService::find()) EventSystem::reset();
-}
-
-void UiSystem::input() {
+void EventSystem::handlePointer(const Pointer& pointer) {
   PointerState& s = ps();
   buildUiLayout(s.nodes);
   const std::vector<UiNode>& nodes = s.nodes;
-  const Vec2 p = Input::mousePosition();
+  const Vec2 p = pointer.position;
   const UiNode* hit = hitNode(nodes, p);
   s.over = hit != nullptr;
 
-  if (Input::GetMouseButtonDown()) {
+  if (pointer.down) {
     if (Button* b = s.pressedButton.get()) b->setPressed(false);
     s.pressedButton = nullptr;
     s.draggedSlider = nullptr;
@@ -189,7 +172,7 @@ void UiSystem::input() {
         s.scroll = sr;
         sr->velocity = {};
       }
-  } else if (Input::GetMouseButton()) {
+  } else if (pointer.held) {
     Vec2 d = p - s.last;
     if (Slider* sl = s.draggedSlider.get()) slideTo(*sl, p, nodes);
     if (ScrollRect* sr = s.scroll.get(); sr && !s.draggedSlider) {
@@ -216,7 +199,7 @@ void UiSystem::input() {
   }
   s.last = p;
 
-  if (Input::GetMouseButtonUp()) {
+  if (pointer.up) {
     Button* b = s.pressedButton.get();
     s.pressedButton = nullptr;
     s.draggedSlider = nullptr;

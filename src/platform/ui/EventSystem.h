@@ -1,14 +1,13 @@
 #pragma once
 // Pointer input for the UI. A press on a control (a Button or Slider) selects
 // it and holds the selection until a later press lands elsewhere; a press on
-// anything else clears it. The press stays visible to Input::GetMouseButtonDown:
+// anything else clears it. The press stays visible to the rest of the frame:
 // the games ask currentSelectedGameObject() themselves. Buttons click when
 // released over themselves; dragging a scroll view scrolls it instead.
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/core/Engine.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Math.h"
 
@@ -32,19 +31,15 @@ class EventSystem {
   static bool ClickBound(const std::string& method, std::optional<int> arg);
   // Forgets the selection and any press in progress (tests, scene changes).
   static void reset();
-};
 
-// The engine system that runs the UI's pointer handling early in each frame,
-// after the window and the input script have fed the pointer.
-class UiSystem : public EngineSystem {
- public:
-  UiSystem();
-  ~UiSystem() override;
-  void input() override;
-  static constexpr int kOrder = 10;
-
- private:
-  int clickHandler_ = 0;
+  // One frame of the pointer, in window pixels: where it is, and whether the
+  // primary button went down, is held, went up during the frame. Fed early in
+  // each frame by the input module's UiSystem.
+  struct Pointer {
+    Vec2 position{};
+    bool down = false, held = false, up = false;
+  };
+  static void handlePointer(const Pointer& pointer);
 };
 
 }  // namespace vt

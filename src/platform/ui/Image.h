@@ -5,6 +5,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/Tinted.h"
 
 namespace vt {
 
@@ -22,10 +23,11 @@ struct Codec<FillMethod> {
   static void read(const json& j, FillMethod& v, LoadContext& c);
 };
 
-class Image : public Component {
+class Image : public Component, public Tinted {
   VT_COMPONENT(Image)
   Sprite sprite;
   Color color{1, 1, 1, 1};
+  Color& tint() override { return color; }
   bool raycastTarget = true;
   bool preserveAspect = false;
   ImageType imageType = ImageType::Simple;

@@ -1,6 +1,5 @@
 #include "platform/ui/RectTransform.h"
 
-#include "platform/core/Entity.h"
 #include "platform/core/Registry.h"
 
 namespace vt {
@@ -10,14 +9,6 @@ VT_REGISTER(RectTransform) {
       .field("anchorMax", &RectTransform::anchorMax)
       .field("pivot", &RectTransform::pivot)
       .field("sizeDelta", &RectTransform::sizeDelta);
-}
-
-Vec2 RectTransform::anchoredPosition() const { return gameObject() ? gameObject()->localPosition().xy() : Vec2{}; }
-
-void RectTransform::setAnchoredPosition(Vec2 p) {
-  if (!gameObject()) return;
-  Vec3 l = gameObject()->localPosition();
-  gameObject()->setLocalPosition({p.x, p.y, l.z});
 }
 
 }  // namespace vt

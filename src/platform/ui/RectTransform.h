@@ -15,10 +15,6 @@ class RectTransform : public Component {
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
   Vec2 sizeDelta{100, 100};
-
-  // The pivot's offset from the anchor point: the entity's local x and y.
-  Vec2 anchoredPosition() const;
-  void setAnchoredPosition(Vec2 p);
 };
 
 }  // namespace vt

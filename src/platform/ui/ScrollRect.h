@@ -21,7 +21,7 @@ class ScrollRect : public Component {
   bool dragging() const { return dragging_; }
 
  private:
-  friend class UiSystem;
+  friend class EventSystem;
   bool dragging_ = false;
 };
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/render/Backend.h"
+#include "platform/render/Gfx.h"
 #include "platform/ui/UiService.h"
 
 namespace vt {

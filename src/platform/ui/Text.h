@@ -9,6 +9,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
+#include "platform/render/Tinted.h"
 
 namespace vt {
 
@@ -32,11 +33,12 @@ struct Codec<TextAlignment> {
   static bool parse(const std::string& s, TextAlignment& out);
 };
 
-class Text : public Component {
+class Text : public Component, public Tinted {
   VT_COMPONENT(Text)
   std::string text;
   int fontSize = 40;
   Color color{0.2f, 0.2f, 0.2f, 1};
+  Color& tint() override { return color; }
   TextAlignment alignment{};
   bool bold = false;
   bool wrap = true;

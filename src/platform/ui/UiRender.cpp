@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/Backend.h"
+#include "platform/render/Gfx.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -161,4 +162,17 @@ void UiRender::draw() {
   if (clipped) gfx::clearClip();
 }
 
+namespace {
+
+const gfx::Texture* drawnPicture(const Entity* e, float& x0, float& y0, float& x1, float& y1, Color& color) {
+  const Image* img = UiRender::drawnImage(e, x0, y0, x1, y1);
+  if (!img) return nullptr;
+  color = img->color;
+  return img->sprite.valid() ? img->sprite.texture(x1 - x0, y1 - y0) : gfx::white();
+}
+
+// The renderer draws the canvases over the world.
+[[maybe_unused]] const bool registered = (Renderer::setOverlay({&UiRender::draw, &drawnPicture}), true);
+
+}  // namespace
 }  // namespace vt

@@ -1,5 +1,5 @@
 #pragma once
-// Draws the shown canvases over the world (called by the renderer).
+// Draws the shown canvases over the world (the renderer calls it after the world).
 namespace vt {
 
 class Entity;

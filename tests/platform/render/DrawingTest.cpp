@@ -8,9 +8,10 @@
 #include <string>
 
 #include "platform/core/World.h"
-#include "platform/render/Backend.h"
+#include "platform/render/internal/Backend.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/internal/BackendState.h"
 #include "platform/ui/Text.h"
 #include "support/RenderSupport.h"
 #include "support/TestWorld.h"
@@ -110,6 +111,20 @@ TEST(Drawing, TheFrameIsTheOneDrawingEveryQuadInOrderGives) {
   EXPECT_EQ(plainCounters.cleared, 1);
 }
 
+// New pictures are rasterised on other threads while the frame is asked for
+// and uploaded before it is drawn: in the very first frame the backdrop is
+// known to be opaque in time to leave out the clear and what it hides.
+TEST(Drawing, PicturesMadeWhileTheFrameIsAskedForAreKnownOpaqueWhenItIsDrawn) {
+  test::TestWorld w;
+  test::RenderScope r;
+  ASSERT_TRUE(w.loadScene(kScene)) << w.log();
+  w.frames(1);
+  const gfx::FrameCounters c = gfx::lastFrameCounters();
+  EXPECT_EQ(c.cleared, 0);
+  EXPECT_EQ(c.hidden, 1);
+  EXPECT_GE(c.opaquePx, 540.0 * 960.0 - 1);
+}
+
 // One step of a scripted change to the scene, by frame: things move, turn,
 // change text, come and go, swap places in the order; for a while the backdrop
 // is away so the camera's colour shows.
@@ -207,6 +222,32 @@ TEST(Drawing, APictureChangingSizeIsDrawnScaledWhileItsNewSizeIsRasterisedElsewh
   EXPECT_EQ(widths[8], 215) << "the size step of the first changed size, rasterised meanwhile";
 }
 
+// The pictures of a changing size come and go (a sprite keeps a few): their
+// rooms are reused, so a long tween does not take page after page.
+TEST(Drawing, APictureThatKeepsChangingSizeReusesTheRoomOfItsOldPictures) {
+  test::TestWorld w;
+  test::RenderScope r;
+  Sprite s = Sprite::load("sandbox/coin");
+  ASSERT_TRUE(s.valid());
+  for (int i = 0; i < 3; ++i) {
+    s.texture(120, 120);
+    w.frames(1);
+  }
+  auto ease = [&] {  // an ease settling: each pixel size held a few frames (rasterised exactly)
+    for (int i = 0; i < 600; ++i) {
+      const float side = 130.0f + float(i / 3 % 110);
+      ASSERT_NE(s.texture(side, side), nullptr);
+      w.frames(1);
+    }
+  };
+  const auto& tp = gfx::detail::pages();
+  ease();
+  const size_t pages = tp.pages.size() + tp.reusable.size();
+  EXPECT_LE(pages, 6u);
+  ease();
+  EXPECT_EQ(tp.pages.size() + tp.reusable.size(), pages) << "the second ease takes no more pages";
+}
+
 TEST(Drawing, TextThatKeepsChangingReusesTheRoomOfItsOldPictures) {
   test::TestWorld w;
   test::RenderScope r;
@@ -243,6 +284,7 @@ TEST(Drawing, LargeStillPicturesAreRasterisedTexelForPixel) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->w, 540);
   EXPECT_EQ(t->h, 960);
+  gfx::flush();  // a new picture's pixels (and so its opacity) arrive when the frame is drawn
   EXPECT_TRUE(t->opaque);
   // A size that changes every frame keeps to the size steps instead.
   for (int i = 0; i < 5; ++i) t = bg.texture(300.0f + 7 * i, 533.0f + 13 * i);

@@ -63,22 +63,24 @@ void PhysicsWorld::BeginContact(b2Contact* c) {
   ColliderRecord* ra = fixtureRecord(c->GetFixtureA());
   ColliderRecord* rb = fixtureRecord(c->GetFixtureB());
   Pair& p = pairs_[pairKey(*ra, *rb)];
-  p.contacts.push_back(c);
+  p.contacts.add(c);
   if (p.contacts.size() != 1) return;
   p.a = ra->col->handle();
   p.b = rb->col->handle();
   p.trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
   p.beganStep = stepIndex_;
-  events_.push_back(contactEvent(c, EventKind::Begin, p));
+  // With no component anywhere overriding a contact handler, a report would
+  // reach nobody (and no reaction can add a listener before it is delivered).
+  if (Component::contactListeners() > 0) events_.push_back(contactEvent(c, EventKind::Begin, p));
 }
 
 void PhysicsWorld::EndContact(b2Contact* c) {
   auto it = pairs_.find(pairKey(*fixtureRecord(c->GetFixtureA()), *fixtureRecord(c->GetFixtureB())));
   if (it == pairs_.end()) return;
   Pair& p = it->second;
-  std::erase(p.contacts, c);
+  p.contacts.remove(c);
   if (!p.contacts.empty()) return;
-  events_.push_back({EventKind::End, p.trigger, p.a, p.b});
+  if (Component::contactListeners() > 0) events_.push_back({EventKind::End, p.trigger, p.a, p.b});
   pairs_.erase(it);
 }
 
@@ -94,9 +96,10 @@ void PhysicsWorld::dispatch() {
   // Contacts that go on are reported only where a component of either side
   // listens for them (which components listen is decided here, before any
   // reaction of this step runs); the contact's manifold is read only then.
-  for (auto& [key, p] : pairs_)
-    if (p.beganStep != stepIndex_ && !p.contacts.empty() && listensForStay(p))
-      stays.push_back(contactEvent(p.contacts[0], EventKind::Begin, p));
+  if (Component::stayListeners() > 0)
+    for (auto& [key, p] : pairs_)
+      if (p.beganStep != stepIndex_ && !p.contacts.empty() && listensForStay(p))
+        stays.push_back(contactEvent(p.contacts.front(), EventKind::Begin, p));
   dispatching_ = true;
   for (const Event& e : evs) deliver(e, false);
   for (const Event& e : stays) deliver(e, true);

@@ -334,15 +334,6 @@ void PhysicsWorld::colliderChanged(Collider2D& c, bool rebuild) {
   queue(*r);
 }
 
-void PhysicsWorld::materialChanged(Collider2D& c) {
-  ColliderRecord* r = c.rec_.p;
-  if (!r) return;
-  for (b2Fixture* f : r->fixtures) {
-    f->SetFriction(std::max(0.0f, c.friction_));
-    f->SetRestitution(std::max(0.0f, c.bounciness_));
-  }
-}
-
 void PhysicsWorld::queue(ColliderRecord& r) {
   if (r.queued) return;
   r.queued = true;

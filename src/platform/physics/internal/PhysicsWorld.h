@@ -99,7 +99,6 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   void removeCollider(Collider2D& c);
   void colliderEnabled(Collider2D& c, bool on);
   void colliderChanged(Collider2D& c, bool rebuild);
-  void materialChanged(Collider2D& c);
 
   void addJoint(HingeJoint2D& j);
   void removeJoint(HingeJoint2D& j);
@@ -149,11 +148,34 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   void checkColliders();
   void dispatch();
 
+  // A pair's touching contacts, oldest first: nearly always one, kept
+  // without an allocation of its own.
+  struct Contacts {
+    b2Contact* first = nullptr;
+    std::vector<b2Contact*> more;
+    bool empty() const { return first == nullptr; }
+    size_t size() const { return first ? 1 + more.size() : 0; }
+    b2Contact* front() const { return first; }
+    void add(b2Contact* c) {
+      if (!first) first = c;
+      else more.push_back(c);
+    }
+    void remove(b2Contact* c) {
+      if (c != first) {
+        std::erase(more, c);
+      } else if (more.empty()) {
+        first = nullptr;
+      } else {
+        first = more.front();
+        more.erase(more.begin());
+      }
+    }
+  };
   struct Pair {
     Handle a, b;  // colliders as first seen
     bool trigger = false;
     uint64_t beganStep = 0;
-    std::vector<b2Contact*> contacts;
+    Contacts contacts;
   };
   struct PairHash {
     size_t operator()(const std::pair<uint64_t, uint64_t>& k) const { return k.first * 0x9E3779B97F4A7C15ull ^ k.second; }
