@@ -14,31 +14,22 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "Fresh.h"
 #include "Samples.h"
 
 using namespace vt;
 
 namespace {
 
-// A clean engine running fixed frames of 1/300 s, as the headless program does.
+// Frames of the benchmark's engine (bench::Fresh: fixed frames of 1/300 s).
 struct Frames {
-  Frames() {
-    World::get().unload(true);
-    Engine::get().reset();
-    Time::reset();
-    Engine::Options o;
-    o.fixedDt = 1.0 / 300;
-    Engine::get().configure(o);
-  }
-  ~Frames() {
-    World::get().unload(true);
-    Engine::get().reset();
-  }
+  ~Frames() { World::get().unload(true); }
   void frame() { Engine::get().frame(); }
 };
 
 // Renders one recipe from scratch (no cache): the cost of a clip's first use.
 void BM_RenderSound(benchmark::State& state, const char* name) {
+  vt::bench::Fresh fresh;
   std::string err;
   AudioClip loaded = AudioClip::tryLoad(name, err);
   if (!loaded.valid()) {
@@ -66,6 +57,7 @@ BENCHMARK_CAPTURE(BM_RenderSound, music, "sandbox/music")->Unit(benchmark::kMill
 
 // Every recipe in the folder, parsed and rendered: the whole sound set's first use.
 void BM_RenderAllSounds(benchmark::State& state) {
+  vt::bench::Fresh fresh;
   std::vector<synth::Recipe> recipes;
   for (const std::string& name : AudioClip::available()) {
     std::ifstream in(Assets::path("sounds/" + name + ".json"));
@@ -93,6 +85,7 @@ AudioClip tone(float seconds) {
 // A frame with many sources, each starting a one-shot and being asked whether it plays
 // (what the sandbox's sound controller does), with no output device.
 void BM_SourcesPerFrame(benchmark::State& state) {
+  vt::bench::Fresh fresh;
   Frames w;
   const int n = static_cast<int>(state.range(0));
   AudioClip c = tone(0.3f);
@@ -115,6 +108,7 @@ BENCHMARK(BM_SourcesPerFrame)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // The output system bringing a full pool of voices in line each frame (loopback device).
 void BM_OutputSyncFullPool(benchmark::State& state) {
+  vt::bench::Fresh fresh;
   Frames w;
   AudioSystem sys(AudioSystem::Output::Loopback);
   if (!sys.hasOutput()) {

@@ -15,6 +15,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
 #include "platform/core/World.h"
+#include "Fresh.h"
 #include "Samples.h"
 
 using namespace vt;
@@ -30,22 +31,16 @@ class Spinner : public Component {
 };
 VT_REGISTER(Spinner) { t.field("speed", &Spinner::speed); }
 
+// Empties the world of the benchmark's engine (bench::Fresh) between parts of a benchmark.
 void freshWorld() {
   World::get().unload(true);
   World::get().flushRemovals();
-  Scheduler::get().clear();
-  Tween::KillAll();
-  Engine::get().reset();
-  Time::reset();
-  Engine::Options o;
-  o.fixedDt = 1.0 / 300.0;
-  Engine::get().configure(o);
-  Log::capture(true);
 }
 
 }  // namespace vt::bench
 
 static void BM_FrameOfTickingComponents(benchmark::State& state) {
+  vt::bench::Fresh fresh;
   bench::freshWorld();
   for (int i = 0; i < state.range(0); ++i) World::get().createEntity("e")->AddComponent<bench::Spinner>();
   Engine::get().frame();  // Starts
@@ -62,6 +57,7 @@ static void BM_FrameOfTickingComponents(benchmark::State& state) {
 BENCHMARK(BM_FrameOfTickingComponents)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 static void BM_SpawnAndRemoveTemplate(benchmark::State& state) {
+  vt::bench::Fresh fresh;
   bench::freshWorld();
   SceneLoader::loadText(R"({"templates": [{"name": "Level", "components": [{"type": "Spinner"}],
     "children": [{"name": "Log", "components": [{"type": "Spinner"}]},
@@ -81,6 +77,7 @@ static void BM_SpawnAndRemoveTemplate(benchmark::State& state) {
 BENCHMARK(BM_SpawnAndRemoveTemplate)->Unit(benchmark::kMicrosecond);
 
 static void BM_SceneLoad(benchmark::State& state) {
+  vt::bench::Fresh fresh;
   std::string scene = R"({"entities": [)";
   for (int i = 0; i < 200; ++i)
     scene += std::string(i ? "," : "") + R"({"name": "E)" + std::to_string(i) +
@@ -101,6 +98,7 @@ static void BM_SceneLoad(benchmark::State& state) {
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMicrosecond);
 
 static void BM_PrefsSet(benchmark::State& state) {
+  vt::bench::Fresh fresh;
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("vt-bench-prefs-" + std::to_string(::getpid()));
   fs::create_directories(dir);

@@ -23,6 +23,7 @@
 #include "platform/physics/HingeJoint2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "Fresh.h"
 #include "Samples.h"
 #include "Worlds.h"
 
@@ -34,14 +35,10 @@ constexpr int kSteps = 100;
 constexpr float kDt = 0.02f;
 constexpr float kRadius = 0.25f;
 
+// Empties the world of the benchmark's engine (bench::Fresh) between parts of a benchmark.
 void freshWorld() {
   World::get().unload(true);
   World::get().flushRemovals();
-  Scheduler::get().clear();
-  Tween::KillAll();
-  Engine::get().reset();
-  Time::reset();
-  Log::capture(true);
 }
 
 
@@ -346,22 +343,23 @@ void runWorldFrames(benchmark::State& state) {
   for (b2Body* b : rawBodies) rawSum += b->GetPosition().x + b->GetPosition().y;
   state.counters["ours_checksum"] = oursSum;
   state.counters["raw_checksum"] = rawSum;
-  Engine::get().reset();
   freshWorld();
 }
 
 }  // namespace vt::physbench
 
 static void BM_PhysicsCircles_Ours(benchmark::State& state) {
+  vt::bench::Fresh fresh;
   const int n = static_cast<int>(state.range(0));
   physbench::runOurs(state, [n] { physbench::buildOursCircles(n); });
 }
 static void BM_PhysicsCircles_Raw(benchmark::State& state) {
+  vt::bench::Fresh fresh;
   const int n = static_cast<int>(state.range(0));
   physbench::runRaw(state, [n] { return physbench::buildRawCircles(n); });
 }
-static void BM_PhysicsRagdoll_Ours(benchmark::State& state) { physbench::runOurs(state, physbench::buildOursRagdoll); }
-static void BM_PhysicsRagdoll_Raw(benchmark::State& state) { physbench::runRaw(state, physbench::buildRawRagdoll); }
+static void BM_PhysicsRagdoll_Ours(benchmark::State& state) { vt::bench::Fresh fresh; physbench::runOurs(state, physbench::buildOursRagdoll); }
+static void BM_PhysicsRagdoll_Raw(benchmark::State& state) { vt::bench::Fresh fresh; physbench::runRaw(state, physbench::buildRawRagdoll); }
 
 BENCHMARK(BM_PhysicsCircles_Ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsCircles_Raw)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
@@ -369,13 +367,15 @@ BENCHMARK(BM_PhysicsRagdoll_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsRagdoll_Raw)->Unit(benchmark::kMicrosecond);
 
 static void BM_PhysicsOverhead_Circles(benchmark::State& state) {
+  vt::bench::Fresh fresh;
   const int n = static_cast<int>(state.range(0));
   physbench::runBoth(state, [n] { physbench::buildOursCircles(n); }, [n] { return physbench::buildRawCircles(n); });
 }
 static void BM_PhysicsOverhead_Ragdoll(benchmark::State& state) {
+  vt::bench::Fresh fresh;
   physbench::runBoth(state, physbench::buildOursRagdoll, physbench::buildRawRagdoll);
 }
 BENCHMARK(BM_PhysicsOverhead_Circles)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-static void BM_PhysicsWorldFrames(benchmark::State& state) { physbench::runWorldFrames(state); }
+static void BM_PhysicsWorldFrames(benchmark::State& state) { vt::bench::Fresh fresh; physbench::runWorldFrames(state); }
 BENCHMARK(BM_PhysicsWorldFrames)->Arg(100)->Arg(500)->Arg(1000)->Iterations(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhysicsOverhead_Ragdoll)->UseManualTime()->Unit(benchmark::kMicrosecond);

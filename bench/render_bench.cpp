@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "Fresh.h"
 #include "Samples.h"
 #include "Worlds.h"
 #include "platform/core/App.h"
@@ -46,18 +47,6 @@ double threadCpuMs() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-Renderer* renderer() {
-  static Renderer* r = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    Renderer::Options o;
-    o.hidden = true;
-    std::string err;
-    auto made = Renderer::create(o, err);
-    return made.release();
-  }();
-  return r;
 }
 
 void drawCounters(benchmark::State& state) {
@@ -99,7 +88,8 @@ std::string panelScene() {
 // slows both alike): the renderer's figures as p50/p99/max, the plain way's as
 // plain_p50_ms and plain_p99_ms.
 void BM_500SpritesAndPanel(benchmark::State& state) {
-  Renderer* r = renderer();
+  vt::bench::Fresh fresh;
+  Renderer* r = fresh.renderer();
   if (!r) {
     state.SkipWithError("no offscreen renderer");
     return;
@@ -164,18 +154,13 @@ BENCHMARK(BM_500SpritesAndPanel)->Iterations(1000)->Unit(benchmark::kMillisecond
 // time in the frame less the GL driver's on it while showing the frame (the
 // main thread's own work, without the time the machine gave to others).
 void BM_SceneFrames(benchmark::State& state, const char* scene, const char* click, int bot = 0) {
-  Renderer* r = renderer();
+  vt::bench::Fresh fresh;
+  Renderer* r = fresh.renderer();
   if (!r) {
     state.SkipWithError("no offscreen renderer");
     return;
   }
   Prefs::open(":memory:");
-  World::get().unload(true);
-  World::get().flushRemovals();
-  Engine::get().reset();
-  Engine::Options o;
-  o.fixedDt = 1.0 / 300;
-  Engine::get().configure(o);
   UiSystem ui;
   Engine::get().addSystem(&ui, UiSystem::kOrder);
   Engine::get().addSystem(r, -100);
@@ -187,13 +172,11 @@ void BM_SceneFrames(benchmark::State& state, const char* scene, const char* clic
   Log::capture(true);
   if (!SceneLoader::loadFile(Assets::path(std::string("scenes/") + scene + ".json"))) {
     state.SkipWithError("the scene does not load");
-    Engine::get().reset();
     return;
   }
   for (int i = 0; i < 10; ++i) Engine::get().frame();
   if (*click && !EventSystem::ClickBound(click, std::nullopt)) {
     state.SkipWithError((std::string("no button bound to ") + click + " in the scene").c_str());
-    Engine::get().reset();
     return;
   }
   for (int i = 0; i < 300; ++i) Engine::get().frame();  // the first second: textures, layout
@@ -249,9 +232,6 @@ void BM_SceneFrames(benchmark::State& state, const char* scene, const char* clic
   state.counters["own_p99_ms"] = Samples::percentile(own, 99);
   state.counters["own_cpu_p50_ms"] = Samples::percentile(ownCpu, 50);
   state.counters["own_cpu_p99_ms"] = Samples::percentile(ownCpu, 99);
-  Engine::get().reset();
-  World::get().unload(true);
-  World::get().flushRemovals();
 }
 BENCHMARK_CAPTURE(BM_SceneFrames, chooser, "chooser", "")->Iterations(1800)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneFrames, knife, "knife", "")->Iterations(1800)->Unit(benchmark::kMillisecond);
@@ -287,7 +267,8 @@ struct StepClock : EngineSystem {
 };
 
 void BM_PhysicsWorldDrawn(benchmark::State& state) {
-  Renderer* r = renderer();
+  vt::bench::Fresh fresh;
+  Renderer* r = fresh.renderer();
   if (!r) {
     state.SkipWithError("no offscreen renderer");
     return;
@@ -346,15 +327,14 @@ void BM_PhysicsWorldDrawn(benchmark::State& state) {
   state.counters["step_cpu_drawn_us"] = mean(cpuDrawn);
   state.counters["step_cpu_undrawn_us"] = mean(cpuUndrawn);
   state.counters["bodies"] = Physics2D::bodyCount();
-  Engine::get().reset();
-  physbench::freshWorld();
 }
 BENCHMARK(BM_PhysicsWorldDrawn)->Arg(500)->Iterations(3600)->Unit(benchmark::kMillisecond);
 
 // A window with nothing visible but its background, frame after frame: after
 // the first frames the picture does not change, so nothing is drawn.
 void BM_EmptySceneFrames(benchmark::State& state) {
-  Renderer* r = renderer();
+  vt::bench::Fresh fresh;
+  Renderer* r = fresh.renderer();
   if (!r) {
     state.SkipWithError("no offscreen renderer");
     return;
@@ -376,7 +356,8 @@ BENCHMARK(BM_EmptySceneFrames)->Iterations(1000)->Unit(benchmark::kMillisecond);
 // pixel without filtering, 3 the same filtered, 4 a blended filtered quad,
 // 5 a clear under a blended filtered quad (the least a plain frame with a backdrop costs).
 void BM_RawWindowFill(benchmark::State& state) {
-  if (!renderer()) {
+  vt::bench::Fresh fresh;
+  if (!fresh.renderer()) {
     state.SkipWithError("no offscreen renderer");
     return;
   }
@@ -417,7 +398,8 @@ BENCHMARK(BM_RawWindowFill)->ArgName("mode")->DenseRange(0, 5)->Iterations(500)-
 // What one more draw call costs: 64 small quads from one texture (one call)
 // or from 64 textures (64 calls), the same pixels either way.
 void BM_DrawCalls(benchmark::State& state) {
-  if (!renderer()) {
+  vt::bench::Fresh fresh;
+  if (!fresh.renderer()) {
     state.SkipWithError("no offscreen renderer");
     return;
   }
@@ -465,6 +447,7 @@ BENCHMARK(BM_DrawCalls)->ArgName("textures")->Arg(1)->Arg(64)->Iterations(500)->
 // The whole program: from its start to the end of its first drawn frame (the
 // time the frame statistics give for it), then exit.
 void BM_StartToFirstFrame(benchmark::State& state) {
+  vt::bench::Fresh fresh;
   namespace fs = std::filesystem;
   const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path() / "vantorel";
   const fs::path tmp = fs::temp_directory_path() / ("vt_bench_start_" + std::to_string(getpid()));

@@ -6,8 +6,10 @@
 
 #include "platform/core/Log.h"
 #include "platform/host/HostChannel.h"
+#include "platform/runtime/Runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vt::Runtime runtime;  // a fresh engine for every input
   vt::Log::capture(true);
   static size_t delivered = 0;
   vt::HostChannel::setReceiver([](const std::string& c) {
@@ -16,8 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   vt::HostChannel::readCommands(in);
-  vt::HostChannel channel;
-  channel.input();
-  vt::Log::clearCaptured();
+  runtime.host.channel.input();
   return 0;
 }

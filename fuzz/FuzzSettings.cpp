@@ -5,8 +5,10 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/runtime/Runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vt::Runtime runtime;  // a fresh engine for every input
   vt::Log::capture(true);
   vt::Settings::loadText(std::string(reinterpret_cast<const char*>(data), size), "fuzz-settings.json");
   for (const char* k : {"config_host", "ads.fill", "ads.load_seconds", "consent.geography", "a.b.c", "."}) {
@@ -14,7 +16,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vt::Settings::getNumber(k, 1);
     vt::Settings::getBool(k, false);
   }
-  vt::Settings::clear();
-  vt::Log::clearCaptured();
   return 0;
 }

@@ -19,12 +19,9 @@ import tempfile
 INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]')
 SOURCES = ('.h', '.hpp', '.cpp', '.cc', '.inc')
 
-# Known edges still being moved out, each exactly one file and one header.
-PENDING = {
-    # The frame loop reads the pointer; in progress: the loop moves up into
-    # the runtime module (src/platform/runtime), which may include input.
-    ('src/platform/core/Engine.cpp', 'platform/input/Input.h'),
-}
+# Known edges still being moved out, each exactly one file and one header
+# (none now).
+PENDING = set()
 
 
 def read_levels(root):

@@ -21,6 +21,7 @@
 #include "platform/core/World.h"
 #include "platform/host/HostChannel.h"
 #include "platform/input/InputScript.h"
+#include "platform/runtime/Runtime.h"
 
 namespace {
 
@@ -66,6 +67,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   AppConfig cfg = cl.config;
+  // Every engine service, made in order here and ended in reverse by the last
+  // step below: in the browser the frames run after main has returned.
+  auto* runtime = new Runtime();
+  std::unique_ptr<Runtime> owned(runtime);  // until the frames start
   // Every screen is laid out for a portrait play area; wider windows get it centred.
   Screen::setMaxAspect(float(Screen::kReferenceWidth) / float(Screen::kReferenceHeight));
 
@@ -80,39 +85,35 @@ int main(int argc, char** argv) {
   if (!cfg.prefs.empty()) makeFolderFor(cfg.prefs);
   Prefs::open(cfg.prefs.empty() ? userFolder("XDG_DATA_HOME", ".local/share") + "/prefs.sqlite" : cfg.prefs);
 
-  Engine& engine = Engine::get();
+  Engine& engine = runtime->engine;
   engine.configure({cfg.fixedDt, cfg.frames});
-
-  // Kept past main's return: in the browser the frames run after main has returned.
-  static HostChannel host;
-  engine.addSystem(&host, 0);
+  engine.addSystem(&runtime->host.channel, 0);
   if (cfg.commands) HostChannel::startStdinReader();
-  static InputScript script;
+  auto script = std::make_shared<InputScript>();
   if (!cfg.input.empty()) {
     std::string err;
-    if (!script.load(cfg.input, err)) {
+    if (!script->load(cfg.input, err)) {
       Log::error(err);
-      Prefs::close();
-      Log::close();
       return 2;
     }
-    engine.addSystem(&script, 1);
+    engine.addSystem(script.get(), 1);
   }
   Systems::startAll(cfg);
 
-  auto finish = [stats = cfg.stats](int code) {
-    World::get().unload(true);
-    Systems::stopAll();
+  // The end of the run: the statistics once the world is unloaded and the
+  // systems are stopped, then the runtime ends (the store and the log close).
+  auto finish = [stats = cfg.stats](Runtime* rt, int code) {
+    rt->stop();
     if (!stats.empty() && !Stats::write(stats)) {
       Log::error("Cannot write the statistics file " + stats);
       if (code == 0) code = 1;
     }
-    Prefs::close();
-    Log::close();
+    delete rt;
     return code;
   };
-  if (!Games::start(cfg.game.empty() ? "chooser" : cfg.game, true)) return finish(1);
-  static int code = 0;
-  engine.runThen([finish](int c) { code = finish(c); });
-  return code;
+  if (!Games::start(cfg.game.empty() ? "chooser" : cfg.game, true)) return finish(owned.release(), 1);
+  auto code = std::make_shared<int>(0);
+  owned.release();  // from here the last step ends it
+  engine.runThen([finish, runtime, script, code](int c) { *code = finish(runtime, c); });
+  return *code;
 }

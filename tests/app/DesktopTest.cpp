@@ -20,10 +20,7 @@ struct Keys : ::testing::Test {
   test::TestWorld w;
   Desktop desktop;
   void SetUp() override { Engine::get().addSystem(&desktop, 2); }
-  void TearDown() override {
-    Engine::get().removeSystem(&desktop);
-    Audio::reset();
-  }
+  void TearDown() override { Engine::get().removeSystem(&desktop); }
   // A key pressed during one frame (after the frame's input reset, before the desktop reads it).
   void press(Input::Key k) {
     struct Presser : EngineSystem {

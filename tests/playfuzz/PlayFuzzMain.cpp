@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vt_playfuzz: --game is knife, sandbox or both\n");
     return 2;
   }
-  vt::Log::open(logPath);  // the games' own log lines, out of the way
+  vt::playfuzz::setLogFile(logPath);  // the games' own log lines, out of the way
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(saveCurrent);
   signal(SIGSEGV, onSignal);
   signal(SIGABRT, onSignal);

@@ -35,6 +35,7 @@
 #include "platform/host/HostChannel.h"
 #include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/ui/Button.h"
 #include "platform/input/UiSystem.h"
 #include "platform/ui/EventSystem.h"
@@ -45,19 +46,10 @@ namespace {
 
 // ------------------------------------------------------------ the world
 
-void resetEngine() {
-  World::get().unload(true);
-  Scheduler::get().clear();
-  Tween::KillAll();
-  Engine::get().reset();
-  Time::reset();
-  Input::reset();
-  SceneManager::reset();
-  Stats::reset();
-  net::HttpClient::get().cancelAll();
-  ads::AdService::get().reset();
-  consent::ConsentService::get().reset();
-  ads::OverlayInput::get().reset();
+std::string g_logFile;
+
+// The games' own statics (the engine's state is the runtime's, fresh for every case).
+void resetGameStatics() {
   UIManage::resetStatics();
   FireMouse::resetStatics();
 }
@@ -405,13 +397,15 @@ Case randomCase(const std::string& game, uint64_t seed) {
   return c;
 }
 
+void setLogFile(std::string path) { g_logFile = std::move(path); }
+
 Result run(Case& c, bool generate, const std::function<void(const Case&)>& onFrame) {
   Result res;
-  resetEngine();
+  Runtime runtime;  // a fresh engine for every case
+  resetGameStatics();
+  Log::open(g_logFile);
   Log::capture(true);
-  Log::clearCaptured();
   Settings::loadText(c.settings, "playfuzz-settings.json");
-  Prefs::close();
   Prefs::open(":memory:");
   Random::seed(c.seed);
   Assets::setRoot(Assets::locateDefault());
@@ -462,10 +456,9 @@ Result run(Case& c, bool generate, const std::function<void(const Case&)>& onFra
       if (onFrame) onFrame(c);
     }
     g_current = nullptr;
-    resetEngine();
+    runtime.stop();
+    resetGameStatics();
   }
-  Prefs::close();
-  Log::clearCaptured();
   return res;
 }
 

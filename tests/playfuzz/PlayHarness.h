@@ -44,6 +44,8 @@ struct Result {
 // (seeded by its seed) and stored into it; otherwise its events are replayed.
 // onFrame, when given, is called after each frame's check (progress, crash capture).
 Result run(Case& c, bool generate, const std::function<void(const Case&)>& onFrame = {});
+// Where the games' own log lines of every case go (empty: standard error).
+void setLogFile(std::string path);
 
 // A random case: game, settings and length drawn from the seed.
 Case randomCase(const std::string& game, uint64_t seed);

@@ -21,9 +21,7 @@ namespace sandbox_test {
 struct HomeScene : ::testing::Test {
   vt::test::TestWorld w;
   void SetUp() override {
-    vt::Audio::reset();
-    UIManage::resetStatics();
-    vt::EventSystem::reset();
+    UIManage::resetStatics();  // the game's own; the engine is the test world's, fresh
     useSandboxScene();
   }
   void TearDown() override { UIManage::resetStatics(); }

@@ -33,7 +33,6 @@ const char* kSoundScene = R"({"entities": [
 struct Sound : ::testing::Test {
   test::TestWorld w;
   SoundController* sc = nullptr;
-  void SetUp() override { Audio::reset(); }
   void load() {
     ASSERT_TRUE(w.loadScene(kSoundScene)) << w.log();
     w.frames(1);

@@ -11,30 +11,23 @@ UiScope::UiScope() { Engine::get().addSystem(&ui_, UiSystem::kOrder); }
 UiScope::~UiScope() { Engine::get().removeSystem(&ui_); }
 
 namespace {
-Renderer* sharedRenderer() {
-  // Never destroyed: it outlives every test and the world's static state.
-  static Renderer* r = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    Renderer::Options o;
-    o.hidden = true;
-    std::string error;
-    auto made = Renderer::create(o, error);
-    if (!made) throw std::runtime_error("no offscreen renderer: " + error);
-    return made.release();
-  }();
-  return r;
+std::unique_ptr<Renderer> offscreenRenderer() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  Renderer::Options o;
+  o.hidden = true;
+  std::string error;
+  auto made = Renderer::create(o, error);
+  if (!made) throw std::runtime_error("no offscreen renderer: " + error);
+  return made;
 }
 }  // namespace
 
-RenderScope::RenderScope() : renderer_(sharedRenderer()) {
+RenderScope::RenderScope() : renderer_(offscreenRenderer()) {
   renderer_->setCapture(true);
   Screen::setSize(Screen::kReferenceWidth, Screen::kReferenceHeight);
-  Engine::get().addSystem(renderer_, -100);
+  Engine::get().addSystem(renderer_.get(), -100);
 }
 
-RenderScope::~RenderScope() {
-  Engine::get().removeSystem(renderer_);
-  renderer_->setCapture(false);
-}
+RenderScope::~RenderScope() = default;  // the renderer leaves the engine as it closes
 
 }  // namespace vt::test

@@ -5,6 +5,8 @@
 //   vt::test::UiScope ui;          // UI pointer handling (hit tests, buttons) only
 //   vt::test::RenderScope r;       // the offscreen renderer and the UI
 //   w.frames(1); r.lastFrame().at(x, y);
+#include <memory>
+
 #include "platform/render/Renderer.h"
 #include "platform/input/UiSystem.h"
 
@@ -21,8 +23,8 @@ class UiScope {
   UiSystem ui_;
 };
 
-// The offscreen renderer (540 x 960, one per test program, kept between tests)
-// attached to the engine for one test, keeping every frame's pixels, plus the UI.
+// An offscreen renderer (540 x 960) of the test's runtime, attached to its
+// engine, keeping every frame's pixels, plus the UI.
 class RenderScope {
  public:
   RenderScope();
@@ -32,7 +34,7 @@ class RenderScope {
   const FramePixels& lastFrame() const { return renderer_->lastFrame(); }
 
  private:
-  Renderer* renderer_;
+  std::unique_ptr<Renderer> renderer_;
   UiScope ui_;
 };
 

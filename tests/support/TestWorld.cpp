@@ -14,39 +14,20 @@
 #include "platform/core/Tween.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/runtime/Runtime.h"
 
 namespace vt::test {
 
-namespace {
-void resetAll() {
-  World::get().unload(true);
-  Scheduler::get().clear();
-  Tween::KillAll();
-  Engine::get().reset();
-  Time::reset();
-  Input::reset();
-  SceneManager::reset();
-  Settings::clear();
-  Stats::reset();
+TestWorld::TestWorld(double fixedDt) : runtime_(std::make_unique<Runtime>()) {
   Random::seed(1);
-}
-}  // namespace
-
-TestWorld::TestWorld(double fixedDt) {
-  resetAll();
   Engine::Options o;
   o.fixedDt = fixedDt;
-  Engine::get().configure(o);
+  runtime_->engine.configure(o);
   Prefs::open(":memory:");
   Log::capture(true);
-  Log::clearCaptured();
 }
 
-TestWorld::~TestWorld() {
-  resetAll();
-  Prefs::close();
-  Log::clearCaptured();
-}
+TestWorld::~TestWorld() = default;
 
 bool TestWorld::loadScene(const std::string& json, const std::string& name) {
   return SceneLoader::loadText(json, name);

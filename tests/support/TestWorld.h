@@ -1,10 +1,16 @@
 #pragma once
-// A clean engine for one test: empty world, fresh clock, in-memory preference
-// store, captured log, no input. Drives whole frames like the program does.
+// A clean engine for one test: a runtime of its own (empty world, fresh clock,
+// in-memory preference store, captured log, no input), ended with the test.
+// Drives whole frames like the program does.
+#include <memory>
 #include <string>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Entity.h"
+
+namespace vt {
+class Runtime;
+}
 
 namespace vt::test {
 
@@ -25,6 +31,11 @@ class TestWorld {
   Entity* entity(const std::string& name) const;
   // Writes the captured log to a string, one line each (for failure messages).
   std::string log() const;
+
+  Runtime& runtime() { return *runtime_; }
+
+ private:
+  std::unique_ptr<Runtime> runtime_;
 };
 
 }  // namespace vt::test

@@ -41,9 +41,13 @@ std::string ResponseInfo::description() const {
 
 // ---------------------------------------------------------------- service
 
-AdService& AdService::get() {
-  static AdService s;
-  return s;
+AdService::~AdService() { forgetAds(); }
+
+void AdService::forgetAds() {
+  for (auto& w : banners_)
+    if (auto b = w.lock()) b->destroyed_ = true;
+  for (auto& l : loads_) l.ad->destroyed_ = true;
+  if (showing_) showing_->destroyed_ = true;
 }
 
 AdService::Simulation& AdService::simulation() {
@@ -71,10 +75,7 @@ AdService::Simulation& AdService::simulation() {
 double AdService::now() const { return Time::unscaledTime(); }
 
 void AdService::reset() {
-  for (auto& w : banners_)
-    if (auto b = w.lock()) b->destroyed_ = true;
-  for (auto& l : loads_) l.ad->destroyed_ = true;
-  if (showing_) showing_->destroyed_ = true;
+  forgetAds();
   banners_.clear();
   loads_.clear();
   events_.clear();

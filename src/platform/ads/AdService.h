@@ -17,6 +17,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
+#include "platform/core/Service.h"
 
 namespace vt::ads {
 
@@ -143,9 +144,12 @@ class RewardedAd : public FullScreenAd {
   void show(std::function<void(const Reward&)> onReward);
 };
 
-class AdService : public EngineSystem {
+// Owned by the runtime; ads the game still holds when it ends are dead.
+class AdService : public Service<AdService>, public EngineSystem {
  public:
-  static AdService& get();
+  AdService() = default;
+  ~AdService() override;
+  static AdService& get() { return current(); }
 
   // How the simulated network behaves. Read from the settings at first use after
   // reset(); tests may change it afterwards.
@@ -188,7 +192,7 @@ class AdService : public EngineSystem {
   friend class FullScreenAd;
   friend class InterstitialAd;
   friend class RewardedAd;
-  AdService() = default;
+  void forgetAds();
   struct PendingLoad {
     std::shared_ptr<FullScreenAd> ad;
     std::function<void(std::optional<AdError>)> done;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/core/Math.h"
+#include "platform/core/Service.h"
 
 namespace vt::ads {
 
@@ -68,6 +69,11 @@ struct Overlay {
   static const Overlay& current() { return mutableCurrent(); }
   // For the ad and consent services.
   static Overlay& mutableCurrent();
+};
+
+// The overlay in use, owned by the runtime.
+struct OverlayService : Service<OverlayService> {
+  Overlay overlay;
 };
 
 }  // namespace vt::ads

@@ -18,10 +18,7 @@ bool topShown() { return topLayer.shown && topLayer.shown(); }
 
 void setTopLayer(const TopLayer& layer) { topLayer = layer; }
 
-Overlay& Overlay::mutableCurrent() {
-  static Overlay o;
-  return o;
-}
+Overlay& Overlay::mutableCurrent() { return OverlayService::current().overlay; }
 
 Rect toWindow(const Rect& r) {
   const float sx = Screen::width() / float(Screen::kReferenceWidth);
@@ -33,10 +30,26 @@ Vec2 toReference(Vec2 p) {
   return {p.x * Screen::kReferenceWidth / float(Screen::width()), p.y * Screen::kReferenceHeight / float(Screen::height())};
 }
 
-OverlayInput& OverlayInput::get() {
-  static OverlayInput s;
-  return s;
+namespace {
+// Script clicks on the overlay's buttons, tried before the UI's.
+bool clickOverlay(const std::string& method) {
+  const bool form = topShown();
+  if (const int pressed = topLayer.click ? topLayer.click(method) : -1; pressed >= 0) return pressed == 1;
+  if (method == "CloseAd" && !form) return AdService::get().closeAd();
+  // Whatever lies under the consent form (an ad too), or under a full-screen ad, is out of reach.
+  if (form || AdService::get().showing()) {
+    Log::info("The ad overlay covers the screen; click " + method + " not delivered");
+    return true;
+  }
+  return false;
 }
+}  // namespace
+
+OverlayInput::OverlayInput()
+    : clicks_(InputScript::addClickHandler(
+          [](const std::string& method, std::optional<int>) { return clickOverlay(method); })) {}
+
+OverlayInput::~OverlayInput() { InputScript::removeClickHandler(clicks_); }
 
 void OverlayInput::input() {
   if (Input::GetMouseButtonDown()) {
@@ -67,18 +80,6 @@ namespace {
 const bool kRegistered [[maybe_unused]] = Systems::add("ads", kAdServiceOrder, [](const AppConfig&) {
   attachSystems();
   return std::unique_ptr<EngineSystem>();
-});
-
-const int kClicks [[maybe_unused]] = InputScript::addClickHandler([](const std::string& method, std::optional<int>) {
-  const bool form = topShown();
-  if (const int pressed = topLayer.click ? topLayer.click(method) : -1; pressed >= 0) return pressed == 1;
-  if (method == "CloseAd" && !form) return AdService::get().closeAd();
-  // Whatever lies under the consent form (an ad too), or under a full-screen ad, is out of reach.
-  if (form || AdService::get().showing()) {
-    Log::info("The ad overlay covers the screen; click " + method + " not delivered");
-    return true;
-  }
-  return false;
 });
 
 }  // namespace

@@ -7,18 +7,23 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
+#include "platform/core/Service.h"
 
 namespace vt::ads {
 
-class OverlayInput : public EngineSystem {
+// Owned by the runtime (after the input state, the ad and consent services);
+// it answers script clicks on the overlay's buttons while it lives.
+class OverlayInput : public Service<OverlayInput>, public EngineSystem {
  public:
-  static OverlayInput& get();
+  OverlayInput();
+  ~OverlayInput() override;
+  static OverlayInput& get() { return current(); }
   void input() override;
   void reset() { holding_ = false; }
 
  private:
-  OverlayInput() = default;
   bool holding_ = false;  // the press now held began on the overlay
+  int clicks_;            // the script click handler
 };
 
 // Engine-system orders of the ad layer, in the input phase: after the window

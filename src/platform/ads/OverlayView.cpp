@@ -64,27 +64,16 @@ const char* kView = R"({"entities": [{"name": "Ad Overlay", "keep": true,
       {"type": "Text", "bold": true, "color": [1, 1, 1, 1]}]}
   ]}]})";
 
-struct View {
-  Ref<Entity> root;
-  bool failed = false;
-};
-
-View& view() {
-  static View v;
-  return v;
-}
-
-Entity* ensureRoot() {
-  View& v = view();
-  if (v.root) return v.root.get();
-  if (v.failed) return nullptr;
+Entity* ensureRoot(Ref<Entity>& root, bool& failed) {
+  if (root) return root.get();
+  if (failed) return nullptr;
   if (!SceneLoader::loadText(kView, "ad overlay")) {
-    v.failed = true;  // the error line is written; play goes on without the drawing
+    failed = true;  // the error line is written; play goes on without the drawing
     return nullptr;
   }
   for (Entity* r : World::get().roots())
-    if (r->name == "Ad Overlay") v.root = r;
-  return v.root.get();
+    if (r->name == "Ad Overlay") root = r;
+  return root.get();
 }
 
 // Shows one element over a reference-window rectangle (text sized in window pixels).
@@ -125,8 +114,8 @@ void OverlayView::input() { sync(); }
 void OverlayView::sync() {
   const Overlay& o = Overlay::current();
   const bool any = o.banner.shown || o.fullScreen.shown || o.consentForm.shown;
-  if (!any && !view().root) return;  // nothing drawn yet: build nothing
-  Entity* root = ensureRoot();
+  if (!any && !root_) return;  // nothing drawn yet: build nothing
+  Entity* root = ensureRoot(root_, failed_);
   if (!root) return;
 
   const BannerView& b = o.banner;

@@ -4,6 +4,7 @@
 // state each frame and sit exactly on the rectangles the ad layer's input
 // answers to.
 #include "platform/core/Engine.h"
+#include "platform/core/Entity.h"
 
 namespace vt::ads {
 
@@ -15,6 +16,10 @@ class OverlayView : public EngineSystem {
   void input() override;
   // Brings the drawn elements in line with the overlay state now (tests).
   void sync();
+
+ private:
+  Ref<Entity> root_;     // the drawn elements, built on first need
+  bool failed_ = false;  // they could not be built (the error line is written)
 };
 
 }  // namespace vt::ads

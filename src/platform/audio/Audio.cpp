@@ -6,34 +6,35 @@
 
 namespace vt {
 namespace {
-bool mute = false;
-float volume = 1;
-bool pausedNow = false;
-double pausedAt = 0;     // frame clock when the pause began
-double pausedTotal = 0;  // frame-clock seconds spent paused before now
+AudioService& st() { return AudioService::current(); }
 }  // namespace
 
-void Audio::setMasterMute(bool on) { mute = on; }
-bool Audio::masterMute() { return mute; }
-void Audio::setMasterVolume(float v) { volume = std::clamp(v, 0.0f, 1.0f); }
-float Audio::masterVolume() { return volume; }
+void Audio::setMasterMute(bool on) { st().mute = on; }
+bool Audio::masterMute() { return st().mute; }
+void Audio::setMasterVolume(float v) { st().volume = std::clamp(v, 0.0f, 1.0f); }
+float Audio::masterVolume() { return st().volume; }
 
 void Audio::setPaused(bool on) {
-  if (on == pausedNow) return;
-  if (on) pausedAt = Time::unscaledTime();
-  else pausedTotal += Time::unscaledTime() - pausedAt;
-  pausedNow = on;
+  AudioService& s = st();
+  if (on == s.paused) return;
+  if (on) s.pausedAt = Time::unscaledTime();
+  else s.pausedTotal += Time::unscaledTime() - s.pausedAt;
+  s.paused = on;
 }
-bool Audio::paused() { return pausedNow; }
+bool Audio::paused() { return st().paused; }
 
-double Audio::clock() { return (pausedNow ? pausedAt : Time::unscaledTime()) - pausedTotal; }
+double Audio::clock() {
+  const AudioService& s = st();
+  return (s.paused ? s.pausedAt : Time::unscaledTime()) - s.pausedTotal;
+}
 
 void Audio::reset() {
-  mute = false;
-  volume = 1;
-  pausedNow = false;
-  pausedAt = 0;
-  pausedTotal = 0;
+  AudioService& s = st();
+  s.mute = false;
+  s.volume = 1;
+  s.paused = false;
+  s.pausedAt = 0;
+  s.pausedTotal = 0;
 }
 
 }  // namespace vt

@@ -1,8 +1,10 @@
 #pragma once
-// Process-wide sound settings: master volume and mute, and a pause of all
+// The runtime's sound settings: master volume and mute, and a pause of all
 // sound (for a minimised window). Sound time follows the frame clock (real
 // time, not the game's time scale) and stands still while paused, so whether
 // a source is playing is known with or without an output device.
+#include "platform/core/Service.h"
+
 namespace vt {
 
 class Audio {
@@ -19,6 +21,15 @@ class Audio {
   static double clock();
   // Tests: unmuted, full volume, not paused.
   static void reset();
+};
+
+// The sound settings in use, owned by the runtime.
+struct AudioService : Service<AudioService> {
+  bool mute = false;
+  float volume = 1;
+  bool paused = false;
+  double pausedAt = 0;     // frame clock when the pause began
+  double pausedTotal = 0;  // frame-clock seconds spent paused before now
 };
 
 }  // namespace vt

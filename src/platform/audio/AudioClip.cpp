@@ -39,15 +39,8 @@ struct AudioClip::Data {
 
 namespace {
 
+// Clip ids are unique in the process: they key output buffers.
 std::atomic<uint64_t> nextId{1};
-std::atomic<bool> renderAhead{false};
-
-
-
-std::map<std::string, std::shared_ptr<AudioClip::Data>>& cache() {
-  static std::map<std::string, std::shared_ptr<AudioClip::Data>> c;
-  return c;
-}
 
 // Sound names are lower-case words joined by "/"; nothing that could leave the sounds folder.
 bool goodName(const std::string& n) {
@@ -75,65 +68,101 @@ std::shared_ptr<AudioClip::Data> fromParsed(const std::string& name, synth::Reci
 }  // namespace
 
 // One background thread renders clips handed to prepare(), shortest first, so
-// effects are ready before long music. It and its queue are never torn down: a
-// render under way at exit simply stops with the process.
+// effects are ready before long music. It starts with the first clip handed to
+// it; when it ends, the render under way finishes and the rest is dropped.
 class ClipWorker {
  public:
-  static ClipWorker& get() {
-    static ClipWorker* w = new ClipWorker();
-    return *w;
-  }
-  void push(std::shared_ptr<AudioClip::Data> d) {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      auto at = std::find_if(q_.begin(), q_.end(), [&](const auto& o) { return o->count > d->count; });
-      q_.insert(at, std::move(d));
-    }
-    cv_.notify_one();
+  ClipWorker() = default;
+  ~ClipWorker() {
 #if defined(__EMSCRIPTEN__)
-    if (!scheduled_) schedule();
+    std::lock_guard<std::mutex> lock(queue_->m);
+    queue_->q.clear();
+    queue_->stop = true;
+#else
+    {
+      std::lock_guard<std::mutex> lock(queue_->m);
+      queue_->stop = true;
+    }
+    queue_->cv.notify_all();
+    if (thread_.joinable()) thread_.join();
+#endif
+  }
+  ClipWorker(const ClipWorker&) = delete;
+  ClipWorker& operator=(const ClipWorker&) = delete;
+
+  void push(std::shared_ptr<AudioClip::Data> d) {
+    Queue& q = *queue_;
+    {
+      std::lock_guard<std::mutex> lock(q.m);
+      auto at = std::find_if(q.q.begin(), q.q.end(), [&](const auto& o) { return o->count > d->count; });
+      q.q.insert(at, std::move(d));
+    }
+#if defined(__EMSCRIPTEN__)
+    if (!q.scheduled) schedule(queue_);
+#else
+    if (!thread_.joinable()) thread_ = std::thread([&q] { run(q); });
+    q.cv.notify_one();
 #endif
   }
 
  private:
+  struct Queue {
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::shared_ptr<AudioClip::Data>> q;
+    bool stop = false;
+    bool scheduled = false;
+  };
 #if defined(__EMSCRIPTEN__)
   // The browser has no thread for it: one clip per task of the page's event
-  // loop, between frames, shortest first as on the desktop.
-  ClipWorker() = default;
-  void schedule() {
-    scheduled_ = true;
+  // loop, between frames, shortest first as on the desktop. Each task holds
+  // the queue, so one still due after the worker ended finds it stopped.
+  static void schedule(const std::shared_ptr<Queue>& queue) {
+    queue->scheduled = true;
     emscripten_async_call(
-        [](void* self) {
-          auto* w = static_cast<ClipWorker*>(self);
-          w->scheduled_ = false;
-          if (w->q_.empty()) return;
-          std::shared_ptr<AudioClip::Data> d = std::move(w->q_.front());
-          w->q_.pop_front();
+        [](void* arg) {
+          std::unique_ptr<std::shared_ptr<Queue>> held(static_cast<std::shared_ptr<Queue>*>(arg));
+          Queue& q = **held;
+          q.scheduled = false;
+          if (q.stop || q.q.empty()) return;
+          std::shared_ptr<AudioClip::Data> d = std::move(q.q.front());
+          q.q.pop_front();
           AudioClip::renderNow(*d);
-          if (!w->q_.empty()) w->schedule();
+          if (!q.q.empty()) schedule(*held);
         },
-        this, 0);
+        new std::shared_ptr<Queue>(queue), 0);
   }
-  bool scheduled_ = false;
 #else
-  ClipWorker() { std::thread([this] { run(); }).detach(); }
-#endif
-  void run() {
+  static void run(Queue& q) {
     for (;;) {
       std::shared_ptr<AudioClip::Data> d;
       {
-        std::unique_lock<std::mutex> lock(m_);
-        cv_.wait(lock, [this] { return !q_.empty(); });
-        d = std::move(q_.front());
-        q_.pop_front();
+        std::unique_lock<std::mutex> lock(q.m);
+        q.cv.wait(lock, [&q] { return q.stop || !q.q.empty(); });
+        if (q.stop) return;
+        d = std::move(q.q.front());
+        q.q.pop_front();
       }
       AudioClip::renderNow(*d);
     }
   }
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::deque<std::shared_ptr<AudioClip::Data>> q_;
+  std::thread thread_;
+#endif
+  std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
 };
+
+struct AudioClipService::State {
+  std::map<std::string, std::shared_ptr<AudioClip::Data>> cache;
+  bool renderAhead = false;
+  ClipWorker worker;  // last: it ends first
+};
+
+AudioClipService::AudioClipService() : state_(std::make_unique<State>()) {}
+AudioClipService::~AudioClipService() = default;
+
+namespace {
+std::map<std::string, std::shared_ptr<AudioClip::Data>>& cache() { return AudioClipService::current().state().cache; }
+}  // namespace
 
 AudioClip AudioClip::tryLoad(const std::string& name, std::string& error) {
   if (!goodName(name)) {
@@ -159,7 +188,7 @@ AudioClip AudioClip::tryLoad(const std::string& name, std::string& error) {
   AudioClip clip;
   clip.data_ = fromParsed(name, std::move(r));
   c[file] = clip.data_;
-  if (renderAhead) clip.prepare();
+  if (AudioClipService::current().state().renderAhead) clip.prepare();
   return clip;
 }
 
@@ -237,10 +266,10 @@ bool AudioClip::ready() const { return data_ && data_->done; }
 
 void AudioClip::prepare() const {
   if (!data_ || data_->done || data_->queued.exchange(true)) return;
-  ClipWorker::get().push(data_);
+  AudioClipService::current().state().worker.push(data_);
 }
 
-void AudioClip::setRenderAhead(bool on) { renderAhead = on; }
+void AudioClip::setRenderAhead(bool on) { AudioClipService::current().state().renderAhead = on; }
 
 void Codec<AudioClip>::read(const json& j, AudioClip& v, LoadContext& c) {
   if (j.is_null()) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Registry.h"
+#include "platform/core/Service.h"
 
 namespace vt {
 
@@ -61,6 +62,19 @@ class AudioClip {
   friend class ClipWorker;
   static void renderNow(Data& d);
   std::shared_ptr<Data> data_;
+};
+
+// The clips loaded and their background renderer, owned by the runtime. When
+// it ends, the render under way finishes and the rest of the queue is dropped.
+class AudioClipService : public Service<AudioClipService> {
+ public:
+  AudioClipService();
+  ~AudioClipService();
+  struct State;
+  State& state() { return *state_; }
+
+ private:
+  std::unique_ptr<State> state_;
 };
 
 // Scene data: a clip is its name as a string ("knife/hit"), or null for none.

@@ -21,15 +21,8 @@ VT_REGISTER(AudioSource) {
 }
 
 namespace {
-// Never freed: sources may outlive static destruction order at exit.
-std::vector<AudioSource*>& registry() {
-  static auto* r = new std::vector<AudioSource*>();
-  return *r;
-}
-uint64_t newVoiceId() {
-  static uint64_t next = 1;
-  return next++;
-}
+std::vector<AudioSource*>& registry() { return AudioSourceService::current().sources; }
+uint64_t newVoiceId() { return AudioSourceService::current().nextVoice++; }
 }  // namespace
 
 AudioSource::AudioSource() { registry().push_back(this); }
@@ -46,7 +39,9 @@ AudioSource::AudioSource(const AudioSource& o)
   registry().push_back(this);
 }
 
-AudioSource::~AudioSource() { std::erase(registry(), this); }
+AudioSource::~AudioSource() {
+  if (AudioSourceService* s = AudioSourceService::find()) std::erase(s->sources, this);
+}
 
 const std::vector<AudioSource*>& AudioSource::all() { return registry(); }
 

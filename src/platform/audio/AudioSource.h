@@ -9,6 +9,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/Service.h"
 
 namespace vt {
 
@@ -78,6 +79,12 @@ class AudioSource : public Component {
   mutable bool lastLoop_ = false;
   bool paused_ = false;
   double pausedAt_ = 0;
+};
+
+// The live sources and their voice numbers, owned by the runtime.
+struct AudioSourceService : Service<AudioSourceService> {
+  std::vector<AudioSource*> sources;
+  uint64_t nextVoice = 1;
 };
 
 }  // namespace vt

@@ -34,10 +34,6 @@ std::string defaultFile() {
 
 }  // namespace
 
-ConsentService& ConsentService::get() {
-  static ConsentService s;
-  return s;
-}
 
 ConsentService::Simulation& ConsentService::simulation() {
   if (simLoaded_) return sim_;

@@ -16,6 +16,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
+#include "platform/core/Service.h"
 
 namespace vt::consent {
 
@@ -46,9 +47,11 @@ class ConsentForm : public std::enable_shared_from_this<ConsentForm> {
   std::function<void(std::optional<FormError>)> onDismissed_;
 };
 
-class ConsentService : public EngineSystem {
+// Owned by the runtime.
+class ConsentService : public Service<ConsentService>, public EngineSystem {
  public:
-  static ConsentService& get();
+  ConsentService() = default;
+  static ConsentService& get() { return current(); }
 
   // How the simulated service behaves. Read from the settings at first use after
   // reset(); tests may change it afterwards.
@@ -87,7 +90,6 @@ class ConsentService : public EngineSystem {
 
  private:
   friend class ConsentForm;
-  ConsentService() = default;
   void post(std::function<void()> f) { queue_.push_back(std::move(f)); }
   void closeForm(std::optional<FormError> error);
   void readFile();

@@ -9,28 +9,28 @@ namespace vt {
 namespace fs = std::filesystem;
 
 namespace {
-std::string& rootDir() {
-  static std::string r;
-  return r;
-}
 struct SystemEntry {
   std::string name;
   int order;
   Systems::Factory factory;
-  std::unique_ptr<EngineSystem> live;
 };
+// The factories registered at start-up: a table, the same for every runtime.
 std::vector<SystemEntry>& entries() {
   static std::vector<SystemEntry> e;
   return e;
 }
 }  // namespace
 
-void Assets::setRoot(std::string dir) { rootDir() = std::move(dir); }
+void Assets::setRoot(std::string dir) { AppService::current().assetsRoot_ = std::move(dir); }
 const std::string& Assets::root() {
-  if (rootDir().empty()) rootDir() = locateDefault();
-  return rootDir();
+  std::string& r = AppService::current().assetsRoot_;
+  if (r.empty()) r = locateDefault();
+  return r;
 }
-std::string Assets::path(const std::string& relative) { return (fs::path(root()) / relative).string(); }
+std::string Assets::path(const std::string& relative) {
+  // Outside a runtime (a test's parameters, listed before any test runs): the default folder.
+  return (fs::path(AppService::find() ? root() : locateDefault()) / relative).string();
+}
 
 std::string Assets::locateDefault() {
   std::error_code ec;
@@ -44,32 +44,36 @@ std::string Assets::locateDefault() {
 }
 
 bool Systems::add(const char* name, int order, Factory f) {
-  entries().push_back({name, order, std::move(f), nullptr});
+  entries().push_back({name, order, std::move(f)});
   return true;
 }
 
 void Systems::startAll(const AppConfig& cfg) {
   auto& e = entries();
   std::stable_sort(e.begin(), e.end(), [](const SystemEntry& a, const SystemEntry& b) { return a.order < b.order; });
+  auto& live = AppService::current().live_;
   for (auto& s : e) {
-    if (s.live) continue;
-    s.live = s.factory(cfg);
-    if (s.live) Engine::get().addSystem(s.live.get(), s.order);
+    if (find(s.name)) continue;
+    std::unique_ptr<EngineSystem> sys = s.factory(cfg);
+    if (!sys) continue;
+    Engine::get().addSystem(sys.get(), s.order);
+    live.emplace_back(s.name, std::move(sys));
   }
 }
 
 void Systems::stopAll() {
-  auto& e = entries();
-  for (auto it = e.rbegin(); it != e.rend(); ++it)
-    if (it->live) {
-      Engine::get().removeSystem(it->live.get());
-      it->live.reset();
-    }
+  AppService* app = AppService::find();
+  if (!app) return;
+  auto& live = app->live_;
+  while (!live.empty()) {
+    if (Engine* engine = Engine::find()) engine->removeSystem(live.back().second.get());
+    live.pop_back();
+  }
 }
 
 EngineSystem* Systems::find(const std::string& name) {
-  for (auto& s : entries())
-    if (s.name == name) return s.live.get();
+  for (auto& [n, sys] : AppService::current().live_)
+    if (n == name) return sys.get();
   return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Service.h"
 
 namespace vt {
 
@@ -45,6 +46,22 @@ class Systems {
   static void startAll(const AppConfig& cfg);
   static void stopAll();
   static EngineSystem* find(const std::string& name);
+};
+
+// The asset folder and the engine systems started, owned by the runtime (which
+// stops the systems, last started first, before any service ends). A runtime
+// made over another starts with the asset folder of the one below.
+class AppService : public Service<AppService> {
+ public:
+  AppService() {
+    if (AppService* b = below()) assetsRoot_ = b->assetsRoot_;
+  }
+
+ private:
+  friend class Assets;
+  friend class Systems;
+  std::string assetsRoot_;
+  std::vector<std::pair<std::string, std::unique_ptr<EngineSystem>>> live_;  // by start order
 };
 
 }  // namespace vt

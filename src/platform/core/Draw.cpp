@@ -5,23 +5,16 @@
 namespace vt {
 
 namespace {
-std::vector<DrawSource*>& sources() {
-  static std::vector<DrawSource*> s;
-  return s;
-}
-OutlineProvider& outlineFn() {
-  static OutlineProvider f;
-  return f;
-}
-DrawPoseProvider& poseFn() {
-  static DrawPoseProvider f;
-  return f;
-}
+std::vector<DrawSource*>& sources() { return DrawService::current().sources; }
+OutlineProvider& outlineFn() { return DrawService::current().outline; }
+DrawPoseProvider& poseFn() { return DrawService::current().pose; }
 }  // namespace
 
 DrawSource::DrawSource() { sources().push_back(this); }
 DrawSource::~DrawSource() {
-  auto& s = sources();
+  DrawService* d = DrawService::find();
+  if (!d) return;
+  auto& s = d->sources;
   s.erase(std::remove(s.begin(), s.end(), this), s.end());
 }
 const std::vector<DrawSource*>& DrawSource::all() { return sources(); }

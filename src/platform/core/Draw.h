@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Service.h"
 
 namespace vt {
 
@@ -47,5 +48,12 @@ std::vector<std::vector<Vec2>> spriteOutline(const std::string& sprite);
 using DrawPoseProvider = std::function<bool(const Entity& e, float alpha, Vec2& position, float& rotation)>;
 void setDrawPoseProvider(DrawPoseProvider f);
 bool drawPose(const Entity& e, float alpha, Vec2& position, float& rotation);
+
+// The seams' state, owned by the runtime (which also installs the providers).
+struct DrawService : Service<DrawService> {
+  std::vector<DrawSource*> sources;
+  OutlineProvider outline;
+  DrawPoseProvider pose;
+};
 
 }  // namespace vt

@@ -18,7 +18,6 @@
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
 #include "platform/core/World.h"
-#include "platform/input/Input.h"
 
 namespace vt {
 namespace {
@@ -28,9 +27,8 @@ double nowSeconds() {
 }
 }  // namespace
 
-Engine& Engine::get() {
-  static Engine e;
-  return e;
+EngineSystem::~EngineSystem() {
+  if (Engine* e = Engine::find()) e->removeSystem(this);
 }
 
 void Engine::addSystem(EngineSystem* s, int order) {
@@ -67,7 +65,6 @@ bool Engine::frame() {
   const double clock = Time::unscaledTime();
   Time::advance(static_cast<float>(dt));
 
-  Input::beginFrame();
   for (auto& e : systems_) e.system->input();
 
   const double physicsStart = nowSeconds();
@@ -157,23 +154,18 @@ int Engine::run() {
 }
 
 #if defined(__EMSCRIPTEN__)
-namespace {
-std::function<void(int)>& endedCallback() {
-  static std::function<void(int)> f;
-  return f;
-}
-}  // namespace
-
 void Engine::runThen(std::function<void(int)> ended) {
-  endedCallback() = std::move(ended);
+  ended_ = std::move(ended);
   // One frame per animation frame the browser asks for; the call returns at once.
   emscripten_set_main_loop_arg(
       [](void* self) {
         auto* e = static_cast<Engine*>(self);
         if (e->frame()) return;
         emscripten_cancel_main_loop();
-        if (auto f = std::move(endedCallback())) f(e->exitCode_);
-        EM_ASM({ if (Module["onProgramEnd"]) Module["onProgramEnd"]($0); }, e->exitCode_);
+        const int code = e->exitCode_;
+        // The call may end the runtime, and this engine with it.
+        if (auto f = std::move(e->ended_)) f(code);
+        EM_ASM({ if (Module["onProgramEnd"]) Module["onProgramEnd"]($0); }, code);
       },
       this, 0, 0);
   // A fixed-step run is unpaced, as on the desktop: the next frame as soon as the page is free.
@@ -182,16 +174,5 @@ void Engine::runThen(std::function<void(int)> ended) {
 #else
 void Engine::runThen(std::function<void(int)> ended) { ended(run()); }
 #endif
-
-void Engine::reset() {
-  systems_.clear();
-  options_ = Options{};
-  accumulator_ = 0;
-  lastStart_ = -1;
-  due_ = -1;
-  frameIndex_ = 0;
-  quitting_ = false;
-  exitCode_ = 0;
-}
 
 }  // namespace vt

@@ -2,30 +2,36 @@
 // The frame loop. One frame, in this order:
 //   input -> fixed physics steps with their contacts -> Starts -> Updates ->
 //   scheduled calls and sequences -> tweens -> removals -> scene load -> render
-// Engine systems (window and input, physics, rendering, audio) plug into it.
+// Engine systems (window and input, physics, rendering, audio) plug into it;
+// the input state's frame start is one of them (the runtime adds it first), so
+// the loop knows nothing of the modules above core.
 #include <array>
 #include <functional>
 #include <cstddef>
 #include <vector>
 
+#include "platform/core/Service.h"
+
 namespace vt {
 
 class EngineSystem {
  public:
-  virtual ~EngineSystem() = default;
+  virtual ~EngineSystem();  // leaves the engine it is in
   virtual void input() {}                // read platform events into the input state
   virtual void fixedStep(float dt) {}    // one physics step, then its contact reactions
   virtual void render(float alpha) {}    // alpha: progress into the next physics step, for interpolation
   virtual void afterFrame() {}           // screenshots, audio housekeeping
 };
 
-class Engine {
+// The runtime owns the engine in use; Engine::get() is that one.
+class Engine : public Service<Engine> {
  public:
+  Engine() = default;
   struct Options {
     double fixedDt = 0;  // > 0: every frame advances the clock by this much, unpaced
     long frames = -1;    // quit after this many frames; < 0: run until asked to quit
   };
-  static Engine& get();
+  static Engine& get() { return current(); }
   void configure(const Options& o) { options_ = o; }
   const Options& options() const { return options_; }
   void addSystem(EngineSystem* s, int order);
@@ -38,7 +44,8 @@ class Engine {
   int run();
   // Runs frames until quit, then calls ended with the exit code. On the desktop
   // that is run() and the call; in the browser the page drives the frames: it
-  // returns at once and ended runs after the last frame.
+  // returns at once and ended runs after the last frame. ended may end the
+  // runtime that owns this engine.
   void runThen(std::function<void(int)> ended);
   void quit(int code = 0);
   // Forgets when the last frame started, so the next frame advances the clock by
@@ -54,8 +61,6 @@ class Engine {
   float stepAlpha() const { return static_cast<float>(accumulator_ / fixedStep()); }
   static constexpr double fixedStep() { return 0.02; }
   static constexpr int kMaxStepsPerFrame = 5;
-  // Tests: forget systems, clock and state.
-  void reset();
 
  private:
   void pace(double frameStart);
@@ -77,6 +82,7 @@ class Engine {
   long frameIndex_ = 0;
   bool quitting_ = false;
   int exitCode_ = 0;
+  std::function<void(int)> ended_;  // the browser: called after the last frame
 };
 
 }  // namespace vt

@@ -12,17 +12,9 @@ void consoleLine(std::string_view line);  // Log_web.cpp
 }
 #endif
 namespace {
-struct LogState {
-  FILE* file = nullptr;
-  bool capture = false;
-  std::vector<std::string> lines;
-};
-LogState& state() {
-  static LogState s;
-  return s;
-}
+LogService& state() { return LogService::current(); }
 void write(std::string_view level, std::string_view text) {
-  LogState& s = state();
+  LogService* s = LogService::find();
   std::string line;
   line.reserve(level.size() + 1 + text.size());
   line.append(level).append(" ").append(text);
@@ -30,23 +22,27 @@ void write(std::string_view level, std::string_view text) {
   for (char& ch : line)
     if (ch == '\n' || ch == '\r') ch = ' ';
 #if defined(__EMSCRIPTEN__)
-  if (!s.file) {
+  if (!s || !s->file) {
     detail::consoleLine(line);
   } else
 #endif
   {
-    FILE* out = s.file ? s.file : stderr;
+    FILE* out = s && s->file ? s->file : stderr;
     std::fwrite(line.data(), 1, line.size(), out);
     std::fputc('\n', out);
     std::fflush(out);
   }
   Stats::mark(Stats::Mark::Log);
-  if (s.capture) s.lines.push_back(std::move(line));
+  if (s && s->capture) s->lines.push_back(std::move(line));
 }
 }  // namespace
 
 void Log::info(std::string_view text) { write("info", text); }
 void Log::error(std::string_view text) { write("error", text); }
+
+LogService::~LogService() {
+  if (file) std::fclose(file);
+}
 
 bool Log::open(const std::string& path) {
   close();

@@ -1,8 +1,11 @@
 #pragma once
 // The diagnostic log: one line per entry, "info TEXT" or "error TEXT".
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/core/Service.h"
 
 namespace vt {
 
@@ -22,6 +25,15 @@ class Log {
   // True when some captured line equals the given one exactly.
   static bool has(std::string_view line);
   static size_t count(std::string_view line);
+};
+
+// The log's state, owned by the runtime. Outside a runtime lines go to standard error.
+struct LogService : Service<LogService> {
+  LogService() = default;
+  ~LogService();
+  FILE* file = nullptr;
+  bool capture = false;
+  std::vector<std::string> lines;
 };
 
 }  // namespace vt

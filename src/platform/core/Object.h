@@ -4,6 +4,9 @@
 // been freed yields null, so a reference to a removed entity reads as empty.
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "platform/core/Service.h"
 
 namespace vt {
 
@@ -16,13 +19,23 @@ struct Handle {
 
 class Object;
 
-// The process-wide table from handle to object. Single-threaded, like the game.
-class ObjectTable {
+// The table from handle to object, owned by the runtime. Single-threaded, like
+// the game. An object made outside a runtime gets the null handle.
+class ObjectTable : public Service<ObjectTable> {
  public:
   static Handle allocate(Object* obj);
   static void release(Handle h);
   static Object* lookup(Handle h);
   static size_t live();
+
+ private:
+  struct Slot {
+    Object* obj = nullptr;
+    uint32_t gen = 1;
+  };
+  std::vector<Slot> slots_{Slot{}};  // slot 0 is never used: index 0 means null
+  std::vector<uint32_t> freeList_;
+  size_t live_ = 0;
 };
 
 // Base of entities and components. Copying an object gives the copy its own handle.

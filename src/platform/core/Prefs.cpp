@@ -54,10 +54,6 @@ struct Store {
   std::unordered_map<std::string, int> values;  // everything in the store, read once at open
 };
 
-Store& store() {
-  static Store s;
-  return s;
-}
 
 bool exec(sqlite3* db, const char* sql, std::string* err) {
   char* msg = nullptr;
@@ -225,13 +221,20 @@ struct Checkpointer {
   std::condition_variable cv;
   bool stop = false;
   std::atomic<bool> dirty{false};
-  ~Checkpointer();  // a program leaving without Prefs::close still ends the thread
 };
 
-Checkpointer& checkpointer() {
-  static Checkpointer c;
-  return c;
-}
+}  // namespace
+
+struct PrefsService::State {
+  Store store;
+  Checkpointer checkpointer;
+  bool traceSets = false;
+};
+
+namespace {
+
+Store& store() { return PrefsService::current().state().store; }
+Checkpointer& checkpointer() { return PrefsService::current().state().checkpointer; }
 
 void startCheckpointer(const std::string& path) {
   if (path == ":memory:") return;
@@ -269,16 +272,6 @@ void stopCheckpointer() {
   c.thread.join();
 }
 
-Checkpointer::~Checkpointer() {
-  if (!thread.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(m);
-    stop = true;
-  }
-  cv.notify_all();
-  thread.join();
-}
-
 std::string stamp() {
   std::time_t t = std::time(nullptr);
   char buf[32];
@@ -287,6 +280,9 @@ std::string stamp() {
 }
 
 }  // namespace
+
+PrefsService::PrefsService() : state_(std::make_unique<State>()) {}
+PrefsService::~PrefsService() { Prefs::close(); }
 
 void Prefs::open(const std::string& path) {
   close();
@@ -381,14 +377,11 @@ int Prefs::Add(std::string_view key, long long delta) {
 
 bool Prefs::HasKey(std::string_view key) { return store().values.count(std::string(key)) > 0; }
 
-namespace {
-bool traceSets = false;
-}
-
-void Prefs::setTraceSets(bool on) { traceSets = on; }
+void Prefs::setTraceSets(bool on) { PrefsService::current().state().traceSets = on; }
 
 void Prefs::SetInt(std::string_view key, int value) {
   Store& s = store();
+  const bool traceSets = PrefsService::current().state().traceSets;
   if (traceSets) Log::info("Prefs setting " + std::string(key) + " " + std::to_string(value));
   if (!s.db) open(":memory:");
   s.values[std::string(key)] = value;

@@ -6,7 +6,10 @@
 // one error line at open naming the key; the row stays as it is in the file
 // until that key is set.
 #include <string>
+#include <memory>
 #include <string_view>
+
+#include "platform/core/Service.h"
 
 namespace vt {
 
@@ -31,6 +34,19 @@ class Prefs {
   // Tests of durability: log "Prefs setting KEY VALUE" before each commit and
   // "Prefs set KEY VALUE" once it is committed (settings key debug.trace_prefs).
   static void setTraceSets(bool on);
+};
+
+// The preference store in use, owned by the runtime: closed (written and
+// released) when the runtime ends.
+class PrefsService : public Service<PrefsService> {
+ public:
+  PrefsService();
+  ~PrefsService();
+  struct State;
+  State& state() { return *state_; }
+
+ private:
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace vt

@@ -3,13 +3,6 @@
 #include <random>
 
 namespace vt {
-namespace {
-std::mt19937_64& engine() {
-  static std::mt19937_64 e{0x5eedULL};
-  return e;
-}
-}  // namespace
-
 void Random::seed(uint64_t s) { engine().seed(s); }
 
 int Random::Range(int low, int high) {

@@ -8,23 +8,15 @@
 
 namespace vt {
 namespace {
-struct SceneState {
-  std::vector<std::string> files;
-  int current = -1;
-  int pending = -1;
-};
-SceneState& st() {
-  static SceneState s;
-  return s;
-}
+using SceneState = SceneService;
+SceneState& st() { return SceneService::current(); }
 }  // namespace
 
 void SceneManager::setList(std::vector<std::string> files) { st().files = std::move(files); }
 const std::vector<std::string>& SceneManager::list() { return st().files; }
-int SceneManager::current() { return st().current; }
+int SceneManager::current() { return st().index; }
 void SceneManager::LoadScene(int index) { st().pending = index; }
 bool SceneManager::hasPending() { return st().pending >= 0; }
-void SceneManager::reset() { st() = SceneState{}; }
 
 bool SceneManager::loadNow(int index) {
   SceneState& s = st();
@@ -36,7 +28,7 @@ bool SceneManager::loadNow(int index) {
   World::get().unload(false);
   Prefs::checkpoint();  // a quiet moment: fold the journal in while nothing plays
   if (!SceneLoader::loadFile(s.files[index])) return false;
-  s.current = index;
+  s.index = index;
   return true;
 }
 

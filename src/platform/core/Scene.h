@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Service.h"
+
 namespace vt {
 
 class SceneManager {
@@ -18,7 +20,13 @@ class SceneManager {
   static bool loadNow(int index);
   static bool applyPending();
   static bool hasPending();
-  static void reset();
+};
+
+// The running game's scene list and loads, owned by the runtime.
+struct SceneService : Service<SceneService> {
+  std::vector<std::string> files;
+  int index = -1;  // of the scene loaded last
+  int pending = -1;
 };
 
 }  // namespace vt

@@ -15,11 +15,6 @@ void WaitSeconds::await_suspend(Sequence::CoHandle h) const {
   h.promise().wakeTime = Time::time() + seconds;
 }
 
-Scheduler& Scheduler::get() {
-  static Scheduler s;
-  return s;
-}
-
 void Scheduler::invoke(Component& owner, std::string_view method, float delay, float period) {
   if (!owner.type().method(method)) {
     Log::error("Scheduled call of unknown method " + owner.type().name + "." + std::string(method));

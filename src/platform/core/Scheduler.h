@@ -7,15 +7,18 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Sequence.h"
+#include "platform/core/Service.h"
 
 namespace vt {
 
 class Component;
 class Entity;
 
-class Scheduler {
+// The runtime owns the scheduler in use; Scheduler::get() is that one.
+class Scheduler : public Service<Scheduler> {
  public:
-  static Scheduler& get();
+  Scheduler() = default;
+  static Scheduler& get() { return current(); }
 
   void invoke(Component& owner, std::string_view method, float delay, float period);
   void cancel(Handle owner);

@@ -11,51 +11,63 @@
 // shape. Without a limit the play area is the whole window.
 #include <cmath>
 
+#include "platform/core/Service.h"
+
 namespace vt {
+
+// The window's sizes in use, owned by the runtime.
+struct ScreenService : Service<ScreenService> {
+  int width, height, windowW, windowH;
+  int areaX = 0, areaY = 0;
+  float maxAspect = 0;
+  ScreenService();
+};
 
 struct Screen {
   static constexpr int kReferenceWidth = 540;
   static constexpr int kReferenceHeight = 960;
   // The play area.
-  static int width() { return width_; }
-  static int height() { return height_; }
+  static int width() { return st().width; }
+  static int height() { return st().height; }
   // Where the play area starts in the window, in window pixels.
-  static int areaX() { return areaX_; }
-  static int areaY() { return areaY_; }
+  static int areaX() { return st().areaX; }
+  static int areaY() { return st().areaY; }
   // The whole window.
-  static int windowWidth() { return windowW_; }
-  static int windowHeight() { return windowH_; }
+  static int windowWidth() { return st().windowW; }
+  static int windowHeight() { return st().windowH; }
   // Whether the play area leaves sides of the window to fill.
-  static bool letterboxed() { return width_ != windowW_ || height_ != windowH_; }
+  static bool letterboxed() { return st().width != st().windowW || st().height != st().windowH; }
   // Sets the window's size; the play area follows.
   static void setSize(int w, int h) {
-    windowW_ = w > 0 ? w : 1;
-    windowH_ = h > 0 ? h : 1;
+    st().windowW = w > 0 ? w : 1;
+    st().windowH = h > 0 ? h : 1;
     layout();
   }
   // The widest play area, width over height; 0 or less: the whole window.
   static void setMaxAspect(float a) {
-    maxAspect_ = a;
+    st().maxAspect = a;
     layout();
   }
 
  private:
+  static ScreenService& st() { return ScreenService::current(); }
   static void layout() {
-    width_ = windowW_;
-    height_ = windowH_;
-    areaX_ = areaY_ = 0;
-    if (maxAspect_ > 0 && float(windowW_) > float(windowH_) * maxAspect_ + 0.5f) {
-      width_ = static_cast<int>(std::lround(float(windowH_) * maxAspect_));
-      if (width_ < 1) width_ = 1;
-      areaX_ = (windowW_ - width_) / 2;
+    ScreenService& s = st();
+    s.width = s.windowW;
+    s.height = s.windowH;
+    s.areaX = s.areaY = 0;
+    if (s.maxAspect > 0 && float(s.windowW) > float(s.windowH) * s.maxAspect + 0.5f) {
+      s.width = static_cast<int>(std::lround(float(s.windowH) * s.maxAspect));
+      if (s.width < 1) s.width = 1;
+      s.areaX = (s.windowW - s.width) / 2;
     }
   }
-  static inline int width_ = kReferenceWidth;
-  static inline int height_ = kReferenceHeight;
-  static inline int windowW_ = kReferenceWidth;
-  static inline int windowH_ = kReferenceHeight;
-  static inline int areaX_ = 0, areaY_ = 0;
-  static inline float maxAspect_ = 0;
 };
+
+inline ScreenService::ScreenService()
+    : width(Screen::kReferenceWidth),
+      height(Screen::kReferenceHeight),
+      windowW(Screen::kReferenceWidth),
+      windowH(Screen::kReferenceHeight) {}
 
 }  // namespace vt

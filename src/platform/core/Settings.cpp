@@ -9,17 +9,9 @@
 
 namespace vt {
 namespace {
-struct SettingsState {
-  nlohmann::json doc = nlohmann::json::object();
-  std::string path;
-};
-SettingsState& st() {
-  static SettingsState s;
-  return s;
-}
+SettingsService& st() { return SettingsService::current(); }
 }  // namespace
 
-void Settings::clear() { st() = SettingsState{}; }
 const std::string& Settings::path() { return st().path; }
 
 void Settings::loadText(const std::string& text, const std::string& name) {

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/core/Service.h"
+
 namespace vt {
 
 class Settings {
@@ -13,7 +15,6 @@ class Settings {
   // file itself is left untouched).
   static void load(const std::string& path);
   static void loadText(const std::string& text, const std::string& name);
-  static void clear();
   static const std::string& path();
 
   static std::string getString(const std::string& key, const std::string& def);
@@ -25,6 +26,12 @@ class Settings {
 
  private:
   static const nlohmann::json* find(const std::string& key);
+};
+
+// The settings in use, owned by the runtime.
+struct SettingsService : Service<SettingsService> {
+  nlohmann::json doc = nlohmann::json::object();
+  std::string path;
 };
 
 }  // namespace vt

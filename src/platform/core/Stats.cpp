@@ -17,18 +17,8 @@ namespace vt {
 namespace {
 // Names of the marks by bit, as the summary gives them.
 constexpr const char* kMarkNames[] = {"commit", "log", "scene_load"};
-std::atomic<uint8_t> pendingMarks{0};  // marks of the frame now running
-struct StatsState {
-  std::vector<float> frame, update, physics, render;
-  std::vector<double> clock, wall;
-  std::vector<uint8_t> marks;  // one bit per kind of marked work
-  std::map<std::string, double> peaks;
-  double firstFrameUnixMs = 0;
-};
-StatsState& st() {
-  static StatsState s;
-  return s;
-}
+using StatsState = StatsService;
+StatsState& st() { return StatsService::current(); }
 double statusMb(const char* field) {  // a "VmRSS:"-style line of /proc/self/status, in MB
   std::ifstream f("/proc/self/status");
   std::string line;
@@ -58,7 +48,7 @@ void Stats::record(const Frame& f) {
   s.render.push_back(f.renderMs);
   s.clock.push_back(f.clock);
   s.wall.push_back(f.wall);
-  s.marks.push_back(pendingMarks.exchange(0));
+  s.marks.push_back(s.pendingMarks.exchange(0));
 }
 
 Stats::Frame Stats::last() {
@@ -77,13 +67,11 @@ double Stats::peak(const std::string& name) {
   return it == st().peaks.end() ? 0 : it->second;
 }
 
-void Stats::mark(Mark m) { pendingMarks.fetch_or(static_cast<uint8_t>(m)); }
+void Stats::mark(Mark m) {
+  if (StatsService* s = StatsService::find()) s->pendingMarks.fetch_or(static_cast<uint8_t>(m));
+}
 
 size_t Stats::frames() { return st().frame.size(); }
-void Stats::reset() {
-  st() = StatsState{};
-  pendingMarks = 0;
-}
 
 double Stats::percentile(std::vector<float> v, double p) {
   if (v.empty()) return 0;

@@ -1,9 +1,13 @@
 #pragma once
 // Frame statistics: per-frame timings by phase, peaks of counted things, and
 // the JSON summary written at exit (--stats).
+#include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "platform/core/Service.h"
 
 namespace vt {
 
@@ -26,12 +30,21 @@ class Stats {
   // the frames that did it with the others. Safe from any thread.
   static void mark(Mark m);
   static size_t frames();
-  static void reset();
   static std::string summaryJson();
   static bool write(const std::string& path);
   static double percentile(std::vector<float> v, double p);
   // Frames whose unscaled clock is below this are the warm-up, left out of "steady_ms".
   static constexpr double kWarmUpSeconds = 1.0;
+};
+
+// The statistics of one run, owned by the runtime.
+struct StatsService : Service<StatsService> {
+  std::vector<float> frame, update, physics, render;
+  std::vector<double> clock, wall;
+  std::vector<uint8_t> marks;  // one bit per kind of marked work
+  std::map<std::string, double> peaks;
+  double firstFrameUnixMs = 0;
+  std::atomic<uint8_t> pendingMarks{0};  // marks of the frame now running
 };
 
 }  // namespace vt

@@ -21,7 +21,9 @@ struct TweenData {
   bool dead = false;
 };
 
-struct Tweens {
+}  // namespace
+
+struct TweenService::State {
   std::vector<TweenData> list;
   uint32_t next = 1;
   TweenData* find(uint32_t id) {
@@ -30,10 +32,13 @@ struct Tweens {
     return nullptr;
   }
 };
-Tweens& tweens() {
-  static Tweens t;
-  return t;
-}
+
+TweenService::TweenService() : state_(std::make_unique<State>()) {}
+TweenService::~TweenService() = default;
+
+namespace {
+using Tweens = TweenService::State;
+Tweens& tweens() { return TweenService::current().state(); }
 
 Tween add(Entity& e, float duration, std::function<void(Entity&, float)> apply) {
   Tweens& t = tweens();
@@ -133,7 +138,6 @@ void Tween::RunAll() {
   std::erase_if(t.list, [](const TweenData& d) { return d.dead; });
 }
 
-void Tween::KillAll() { tweens().list.clear(); }
 size_t Tween::Count() { return tweens().list.size(); }
 
 }  // namespace vt

@@ -5,9 +5,11 @@
 // once the target is marked for removal it neither moves it nor completes.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "platform/core/Service.h"
 
 namespace vt {
 
@@ -40,11 +42,22 @@ class Tween {
 
   // Engine side.
   static void RunAll();
-  static void KillAll();
   static size_t Count();
 
  private:
   uint32_t id_ = 0;
+};
+
+// The running tweens, owned by the runtime.
+class TweenService : public Service<TweenService> {
+ public:
+  TweenService();
+  ~TweenService();
+  struct State;
+  State& state() { return *state_; }
+
+ private:
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace vt

@@ -8,11 +8,6 @@
 
 namespace vt {
 
-World& World::get() {
-  static World w;
-  return w;
-}
-
 Entity* World::newEntity(std::string name, Entity* parent, bool asTemplate) {
   auto owned = std::make_unique<Entity>(std::move(name));
   Entity* e = owned.get();

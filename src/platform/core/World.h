@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "platform/core/Entity.h"
+#include "platform/core/Service.h"
 
 namespace vt {
 
-class World {
+// The runtime owns the world in use; World::get() is that one.
+class World : public Service<World> {
  public:
-  static World& get();
+  World() = default;
+  static World& get() { return current(); }
 
   // A new live entity (its components are added with AddComponent).
   Entity* createEntity(std::string name, Entity* parent = nullptr);
@@ -74,7 +77,6 @@ class World {
  private:
   friend class SceneLoader;
   friend class SceneLoaderImpl;
-  World() = default;
   Entity* newEntity(std::string name, Entity* parent, bool asTemplate);
   void markRemoval(Entity* e);
   void doomUnder(Entity* e);

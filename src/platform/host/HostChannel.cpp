@@ -10,29 +10,28 @@
 #include "platform/core/Log.h"
 
 namespace vt {
-namespace {
-struct HostState {
-  HostChannel::Receiver receiver;
-  std::function<void(const std::string&)> scriptSink;
+
+struct HostChannel::Queue {
   std::mutex mu;
-  std::deque<std::pair<bool, std::string>> queue;  // (is an error to log, text)
+  std::deque<std::pair<bool, std::string>> lines;  // (is an error to log, text)
 };
 
-HostState& st() {
-  static HostState s;
-  return s;
-}
+namespace {
+HostService& st() { return HostService::current(); }
 
 constexpr size_t kMaxQueued = 1024;
 const std::string kTooLong = "Host command dropped: longer than " + std::to_string(HostChannel::kMaxLine) + " bytes";
 const std::string kBinary = "Host command dropped: it holds bytes that are not printable text";
-
-void push(bool error, std::string text) {
-  std::lock_guard<std::mutex> lock(st().mu);
-  if (st().queue.size() >= kMaxQueued) return;  // a flood: later lines wait for the game to catch up
-  st().queue.emplace_back(error, std::move(text));
-}
 }  // namespace
+
+HostService::HostService() : queue(std::make_shared<HostChannel::Queue>()) {}
+HostService::~HostService() = default;
+
+void HostChannel::push(Queue& q, bool error, std::string text) {
+  std::lock_guard<std::mutex> lock(q.mu);
+  if (q.lines.size() >= kMaxQueued) return;  // a flood: later lines wait for the game to catch up
+  q.lines.emplace_back(error, std::move(text));
+}
 
 void HostChannel::setReceiver(Receiver r) { st().receiver = std::move(r); }
 void HostChannel::clearReceiver() { st().receiver = nullptr; }
@@ -42,15 +41,17 @@ void HostChannel::deliver(const std::string& command) {
   else Log::info("Command " + command + " ignored: no command router in this game");
 }
 
-void HostChannel::post(std::string command) { push(false, std::move(command)); }
+void HostChannel::post(std::string command) { push(*st().queue, false, std::move(command)); }
 
-void HostChannel::readCommands(std::istream& in) {
+void HostChannel::readCommands(std::istream& in) { readCommands(in, *st().queue); }
+
+void HostChannel::readCommands(std::istream& in, Queue& q) {
   std::string line;
   bool tooLong = false, binary = false;
   auto finish = [&] {
-    if (tooLong) push(true, kTooLong);
-    else if (binary) push(true, kBinary);
-    else if (!line.empty()) push(false, line);
+    if (tooLong) push(q, true, kTooLong);
+    else if (binary) push(q, true, kBinary);
+    else if (!line.empty()) push(q, false, line);
     line.clear();
     tooLong = binary = false;
   };
@@ -74,16 +75,17 @@ void HostChannel::readCommands(std::istream& in) {
 }
 
 void HostChannel::postLine(const std::string& text) {
-  if (text.size() > kMaxLine) push(true, kTooLong);
-  else if (std::any_of(text.begin(), text.end(), [](char c) { return c < 0x20 || c > 0x7e; })) push(true, kBinary);
-  else if (!text.empty()) push(false, text);
+  Queue& q = *st().queue;
+  if (text.size() > kMaxLine) push(q, true, kTooLong);
+  else if (std::any_of(text.begin(), text.end(), [](char c) { return c < 0x20 || c > 0x7e; })) push(q, true, kBinary);
+  else if (!text.empty()) push(q, false, text);
 }
 
 void HostChannel::startStdinReader() {
 #if defined(__EMSCRIPTEN__)
   Log::info("Host commands come from the page (vantorel.command), not standard input");
 #else
-  std::thread([] { readCommands(std::cin); }).detach();
+  std::thread([q = st().queue] { readCommands(std::cin, *q); }).detach();
 #endif
 }
 
@@ -156,8 +158,9 @@ bool HostChannel::parseCall(const std::string& script, std::string& name, std::s
 void HostChannel::input() {
   std::deque<std::pair<bool, std::string>> batch;
   {
-    std::lock_guard<std::mutex> lock(st().mu);
-    batch.swap(st().queue);
+    Queue& q = *st().queue;
+    std::lock_guard<std::mutex> lock(q.mu);
+    batch.swap(q.lines);
   }
   for (auto& [error, text] : batch) {
     if (error) Log::error(text);

@@ -3,12 +3,16 @@
 // input with --commands, or input scripts) and script calls going out.
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Service.h"
 
 namespace vt {
 
+// The channel's state is the runtime's (HostService); any HostChannel in the
+// engine delivers what is queued there.
 class HostChannel : public EngineSystem {
  public:
   using Receiver = std::function<void(const std::string&)>;
@@ -45,6 +49,26 @@ class HostChannel : public EngineSystem {
  private:
   // The browser: the page's function is called with the argument (HostChannel_web.cpp).
   static void callPage(const std::string& script);
+
+ public:
+  // Commands queued from other threads: shared with the stdin reader, which
+  // may still be reading when the runtime ends.
+  struct Queue;
+
+ private:
+  static void push(Queue& q, bool error, std::string text);
+  static void readCommands(std::istream& in, Queue& q);
+};
+
+// The host channel's state, owned by the runtime, and the channel the program
+// puts in the engine.
+struct HostService : Service<HostService> {
+  HostService();
+  ~HostService();
+  HostChannel::Receiver receiver;
+  std::function<void(const std::string&)> scriptSink;
+  std::shared_ptr<HostChannel::Queue> queue;
+  HostChannel channel;
 };
 
 }  // namespace vt

@@ -11,8 +11,7 @@
 namespace vt {
 namespace {
 std::vector<std::pair<int, InputScript::ClickHandler>>& clickHandlers() {
-  static std::vector<std::pair<int, InputScript::ClickHandler>> h;
-  return h;
+  return InputScriptService::current().clickHandlers;
 }
 Vec2 toWindow(Vec2 ref) {
   return {ref.x * Screen::width() / float(Screen::kReferenceWidth), ref.y * Screen::height() / float(Screen::kReferenceHeight)};
@@ -30,13 +29,14 @@ bool keyNamed(const std::string& name, Input::Key& k) {
 }  // namespace
 
 int InputScript::addClickHandler(ClickHandler h) {
-  static int next = 1;
-  clickHandlers().push_back({next, std::move(h)});
-  return next++;
+  InputScriptService& s = InputScriptService::current();
+  s.clickHandlers.push_back({s.next, std::move(h)});
+  return s.next++;
 }
 
 void InputScript::removeClickHandler(int id) {
-  std::erase_if(clickHandlers(), [id](const auto& p) { return p.first == id; });
+  if (InputScriptService* s = InputScriptService::find())
+    std::erase_if(s->clickHandlers, [id](const auto& p) { return p.first == id; });
 }
 
 bool InputScript::parse(const std::string& text, const std::string& name, std::vector<Event>& out, std::string& error) {

@@ -13,6 +13,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
+#include "platform/core/Service.h"
 #include "platform/input/Input.h"
 
 namespace vt {
@@ -47,6 +48,12 @@ class InputScript : public EngineSystem {
   size_t next_ = 0;
   std::vector<std::pair<long, Vec2>> pendingUps_;  // the up halves of taps
   std::vector<std::pair<long, Input::Key>> pendingKeyUps_;
+};
+
+// The click handlers in use, owned by the runtime.
+struct InputScriptService : Service<InputScriptService> {
+  std::vector<std::pair<int, InputScript::ClickHandler>> clickHandlers;
+  int next = 1;
 };
 
 }  // namespace vt

@@ -4,6 +4,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/UiService.h"
 
 namespace vt {
 
@@ -18,7 +19,7 @@ UiSystem::UiSystem() {
 
 UiSystem::~UiSystem() {
   InputScript::removeClickHandler(clickHandler_);
-  EventSystem::reset();
+  if (UiService::find()) EventSystem::reset();
 }
 
 void UiSystem::input() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Service.h"
 
 namespace vt::net {
 
@@ -67,9 +68,11 @@ class HttpRequest {
   std::unique_ptr<Transfer> transfer_;
 };
 
-class HttpClient : public EngineSystem {
+// Owned by the runtime; requests still running when it ends are dropped.
+class HttpClient : public Service<HttpClient>, public EngineSystem {
  public:
-  static HttpClient& get();
+  HttpClient();
+  static HttpClient& get() { return current(); }
   ~HttpClient() override;
 
   // Starts a GET of url (https only). The request reports in a later frame.
@@ -90,7 +93,6 @@ class HttpClient : public EngineSystem {
   void input() override { poll(); }
 
  private:
-  HttpClient();
   void finish(HttpRequest& r, int curlCode);
   void* multi_ = nullptr;
   std::vector<std::shared_ptr<HttpRequest>> active_;

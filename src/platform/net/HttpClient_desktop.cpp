@@ -57,10 +57,6 @@ size_t HttpRequest::onHeader(char* data, size_t size, size_t n, void* self) {
   return bytes;
 }
 
-HttpClient& HttpClient::get() {
-  static HttpClient c;
-  return c;
-}
 
 HttpClient::HttpClient() {
   curl_global_init(CURL_GLOBAL_DEFAULT);

@@ -25,10 +25,6 @@ std::string limitError(size_t limit) { return "Response body is larger than " + 
 void onDone(emscripten_fetch_t* f) { *static_cast<bool*>(f->userData) = true; }  // the transfer's finished flag
 }  // namespace
 
-HttpClient& HttpClient::get() {
-  static HttpClient c;
-  return c;
-}
 
 HttpClient::HttpClient() = default;
 

@@ -16,6 +16,9 @@ const bool registered [[maybe_unused]] = Systems::add("physics", 10, [](const Ap
 });
 }  // namespace
 
+PhysicsService::PhysicsService() : world_(std::make_unique<detail::PhysicsWorld>()) {}
+PhysicsService::~PhysicsService() = default;
+
 Collider2D* Physics2D::OverlapPoint(Vec2 point) {
   auto all = pw().overlapPoint(point);
   return all.empty() ? nullptr : all.front();

@@ -4,7 +4,10 @@
 // reported after each step on the main thread.
 #include <vector>
 
+#include <memory>
+
 #include "platform/core/Math.h"
+#include "platform/core/Service.h"
 #include "platform/physics/PhysicsTypes.h"
 
 namespace vt {
@@ -41,6 +44,21 @@ class Physics2D {
   // Runs one fixed step now, with its contact reactions (tools and tests);
   // with dt 0 it only builds pending collider and joint changes.
   static void Simulate(float dt = 0.02f);
+};
+
+namespace detail {
+class PhysicsWorld;
+}
+
+// The physics world in use, owned by the runtime.
+class PhysicsService : public Service<PhysicsService> {
+ public:
+  PhysicsService();
+  ~PhysicsService();
+  detail::PhysicsWorld& world() { return *world_; }
+
+ private:
+  std::unique_ptr<detail::PhysicsWorld> world_;
 };
 
 }  // namespace vt

@@ -6,13 +6,11 @@
 #include "platform/core/Entity.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Screen.h"
+#include "platform/render/RenderService.h"
 
 namespace vt {
 namespace {
-std::vector<Camera*>& cameras() {
-  static std::vector<Camera*> c;
-  return c;
-}
+std::vector<Camera*>& cameras() { return RenderService::current().cameras; }
 }  // namespace
 
 VT_REGISTER(Camera) {
@@ -28,7 +26,9 @@ Camera::Camera(const Camera& o)
       sideTint(o.sideTint) {
   cameras().push_back(this);
 }
-Camera::~Camera() { std::erase(cameras(), this); }
+Camera::~Camera() {
+  if (RenderService* s = RenderService::find()) std::erase(s->cameras, this);
+}
 
 Camera* Camera::main() {
   for (Camera* c : cameras()) {

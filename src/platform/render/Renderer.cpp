@@ -16,14 +16,12 @@
 #include "platform/render/internal/Backend.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/RenderService.h"
 
 namespace vt {
 namespace {
 
-Renderer*& currentRenderer() {
-  static Renderer* r = nullptr;
-  return r;
-}
+Renderer*& currentRenderer() { return RenderService::current().renderer; }
 
 // Set from static initialisers of other modules: constant-initialised, so set
 // whichever runs first.
@@ -53,18 +51,28 @@ struct WorldItem {
 // moves it, else its parent's drawn place times its own local transform.
 // Worked out once per entity and frame, kept in a table reused from frame to
 // frame (open addressing; a slot counts for the frame that wrote it).
+struct PoseSlot {
+  const Entity* key = nullptr;
+  uint32_t frame = 0;
+  Affine m;
+};
+struct PoseTable {
+  std::vector<PoseSlot> slots;
+  uint32_t frame = 0;
+};
+
 class PoseCache {
  public:
-  explicit PoseCache(float alpha) : alpha_(alpha) {
+  PoseCache(float alpha, PoseTable& table) : alpha_(alpha), table_(table.slots), frame_(table.frame) {
     if (++frame_ == 0) {  // the stamp wrapped: every slot is stale
-      for (Slot& s : table_) s.frame = 0;
+      for (PoseSlot& s : table_) s.frame = 0;
       frame_ = 1;
     }
     used_ = 0;
     if (table_.empty()) table_.resize(256);
   }
   Affine of(const Entity* e) {
-    if (const Slot* s = find(e)) return s->m;
+    if (const PoseSlot* s = find(e)) return s->m;
     Affine m;
     Vec2 pos;
     float rot = 0;
@@ -81,17 +89,12 @@ class PoseCache {
   }
 
  private:
-  struct Slot {
-    const Entity* key = nullptr;
-    uint32_t frame = 0;
-    Affine m;
-  };
   size_t home(const Entity* e) const {
     return static_cast<size_t>((reinterpret_cast<uintptr_t>(e) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (table_.size() - 1);
   }
-  const Slot* find(const Entity* e) const {
+  const PoseSlot* find(const Entity* e) const {
     for (size_t i = home(e);; i = (i + 1) & (table_.size() - 1)) {
-      const Slot& s = table_[i];
+      const PoseSlot& s = table_[i];
       if (s.frame != frame_) return nullptr;
       if (s.key == e) return &s;
     }
@@ -104,16 +107,16 @@ class PoseCache {
     ++used_;
   }
   void grow() {
-    std::vector<Slot> old(table_.size() * 2);
+    std::vector<PoseSlot> old(table_.size() * 2);
     old.swap(table_);
     used_ = 0;
-    for (const Slot& s : old)
+    for (const PoseSlot& s : old)
       if (s.frame == frame_) insert(s.key, s.m);
   }
   float alpha_;
   size_t used_ = 0;
-  static inline std::vector<Slot> table_;
-  static inline uint32_t frame_ = 0;
+  std::vector<PoseSlot>& table_;  // the renderer's, kept from frame to frame
+  uint32_t& frame_;
 };
 
 void quadCorners(const Affine& m, float x0, float y0, float x1, float y1, const View& v, Vec2 out[4]) {
@@ -153,6 +156,14 @@ std::unique_ptr<Renderer> Renderer::create(const Options& o, std::string& error)
   return r;
 }
 
+struct Renderer::Scratch {
+  std::vector<WorldItem> items;
+  std::vector<DrawQuad> quads;
+  PoseTable poses;
+};
+
+Renderer::Renderer() : scratch_(std::make_unique<Scratch>()) {}
+
 Renderer::~Renderer() {
   for (auto& [frame, file] : screenshots_)
     Log::error("Screenshot " + file + " was not written: the run ended before frame " + std::to_string(frame));
@@ -187,9 +198,9 @@ void Renderer::drawWorld(float alpha) {
   // The world and the UI are drawn in the play area.
   if (Screen::letterboxed()) gfx::setFrame(Screen::areaX(), Screen::areaY(), Screen::width(), Screen::height());
 
-  static std::vector<WorldItem> items;
+  std::vector<WorldItem>& items = scratch_->items;
   items.clear();
-  PoseCache poses(alpha);
+  PoseCache poses(alpha, scratch_->poses);
   for (SpriteRenderer* sr : SpriteRenderer::all()) {
     Entity* e = sr->gameObject();
     if (!e || !e->isLive() || !sr->isActiveAndEnabled() || !sr->sprite.valid() || sr->color.a <= 0) continue;
@@ -213,7 +224,7 @@ void Renderer::drawWorld(float alpha) {
     it.uv[3] = {u0, t1};
     items.push_back(it);
   }
-  static std::vector<DrawQuad> quads;
+  std::vector<DrawQuad>& quads = scratch_->quads;
   quads.clear();
   for (DrawSource* src : DrawSource::all()) src->collect(quads, alpha);
   uint64_t seq = ~uint64_t(0) - quads.size();
@@ -230,8 +241,7 @@ void Renderer::drawWorld(float alpha) {
       Sprite s = lastName && *lastName == q.sprite ? lastSprite : Sprite::load(q.sprite, &why);
       if (s.valid()) lastName = &q.sprite, lastSprite = s;
       if (!s.valid()) {
-        static std::unordered_set<std::string> told;  // one line per missing name
-        if (told.insert(q.sprite).second) Log::error("Cannot draw " + why);
+        if (toldMissing_.insert(q.sprite).second) Log::error("Cannot draw " + why);
         continue;
       }
       it.tex = s.texture(q.size.x * v.ppu, q.size.y * v.ppu);

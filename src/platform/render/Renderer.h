@@ -4,6 +4,7 @@
 // The window's events are read in the input phase. Screenshots of any frame as PNG.
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -69,7 +70,7 @@ class Renderer : public EngineSystem {
   static void setOverlay(const Overlay& o);
 
  private:
-  Renderer() = default;
+  Renderer();
   void drawWorld(float alpha);
   // Fills the window's sides around the play area with the screen's backdrop.
   void drawSides();
@@ -77,6 +78,9 @@ class Renderer : public EngineSystem {
   FramePixels last_;
   std::vector<std::pair<long, std::string>> screenshots_;
   bool pendingWrite_ = false;
+  struct Scratch;  // the lists of drawWorld, reused from frame to frame
+  std::unique_ptr<Scratch> scratch_;
+  std::unordered_set<std::string> toldMissing_;  // sprites not drawn: one line per name
 };
 
 }  // namespace vt

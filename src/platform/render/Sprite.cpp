@@ -17,6 +17,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/internal/Backend.h"
 #include "platform/render/Outline.h"
+#include "platform/render/RenderService.h"
 #include "platform/render/internal/TexturePages.h"
 
 namespace vt {
@@ -50,21 +51,29 @@ struct SpriteAsset {
   mutable std::optional<Job> job;
 };
 
+struct SpriteService::Impl {
+  std::map<std::string, std::shared_ptr<SpriteAsset>> library;
+  // Names already looked up and not found, with the reason (no file probing every frame).
+  std::map<std::string, std::string> missing;
+  uint64_t useClock = 0;
+};
+
+// Physics asks for sprite outlines (polygon colliders) through core's seam.
+SpriteService::SpriteService() : impl_(std::make_unique<Impl>()) {
+  setSpriteOutlineProvider([](const std::string& name) {
+    Sprite s = Sprite::load(name);
+    return s.valid() ? s.outline() : std::vector<std::vector<Vec2>>{};
+  });
+}
+SpriteService::~SpriteService() {
+  if (DrawService::find()) setSpriteOutlineProvider(nullptr);
+}
+
 namespace {
 
-std::map<std::string, std::shared_ptr<SpriteAsset>>& library() {
-  static std::map<std::string, std::shared_ptr<SpriteAsset>> l;
-  return l;
-}
-// Names already looked up and not found, with the reason (no file probing every frame).
-std::map<std::string, std::string>& missing() {
-  static std::map<std::string, std::string> m;
-  return m;
-}
-uint64_t& useClock() {
-  static uint64_t c = 0;
-  return c;
-}
+std::map<std::string, std::shared_ptr<SpriteAsset>>& library() { return SpriteService::current().impl().library; }
+std::map<std::string, std::string>& missing() { return SpriteService::current().impl().missing; }
+uint64_t& useClock() { return SpriteService::current().impl().useClock; }
 constexpr size_t kMaxTexturesPerSprite = 6;
 constexpr int kMaxTextureSide = 4096;
 // A picture drawn at least this large, the first time or at one size for this
@@ -117,14 +126,6 @@ const std::string& emptyName() {
   static const std::string e;
   return e;
 }
-
-[[maybe_unused]] const bool outlineProviderSet = [] {
-  setSpriteOutlineProvider([](const std::string& name) {
-    Sprite s = Sprite::load(name);
-    return s.valid() ? s.outline() : std::vector<std::vector<Vec2>>{};
-  });
-  return true;
-}();
 
 }  // namespace
 

@@ -5,17 +5,12 @@
 
 #include "platform/core/Entity.h"
 #include "platform/core/Registry.h"
+#include "platform/render/RenderService.h"
 
 namespace vt {
 namespace {
-std::vector<SpriteRenderer*>& renderers() {
-  static std::vector<SpriteRenderer*> r;
-  return r;
-}
-uint64_t nextSeq() {
-  static uint64_t s = 0;
-  return ++s;
-}
+std::vector<SpriteRenderer*>& renderers() { return RenderService::current().spriteRenderers; }
+uint64_t nextSeq() { return ++RenderService::current().spriteRendererSeq; }
 }  // namespace
 
 VT_REGISTER(SpriteRenderer) {
@@ -33,7 +28,9 @@ SpriteRenderer::SpriteRenderer(const SpriteRenderer& o)
       size(o.size), seq_(nextSeq()) {
   renderers().push_back(this);
 }
-SpriteRenderer::~SpriteRenderer() { std::erase(renderers(), this); }
+SpriteRenderer::~SpriteRenderer() {
+  if (RenderService* s = RenderService::find()) std::erase(s->spriteRenderers, this);
+}
 
 const std::vector<SpriteRenderer*>& SpriteRenderer::all() { return renderers(); }
 

@@ -4,13 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/ui/UiService.h"
 
 namespace vt {
 namespace {
-std::vector<Button*>& buttons() {
-  static std::vector<Button*> b;
-  return b;
-}
+std::vector<Button*>& buttons() { return UiService::current().buttons; }
 Component* findMethod(Entity* target, const std::string& method) {
   for (auto& c : target->components())
     if (c->type().method(method)) return c.get();
@@ -58,7 +56,9 @@ Button::Button(const Button& o)
       pressedColor(o.pressedColor), disabledColor(o.disabledColor), pressedScale(o.pressedScale), onClick(o.onClick) {
   buttons().push_back(this);
 }
-Button::~Button() { std::erase(buttons(), this); }
+Button::~Button() {
+  if (UiService* s = UiService::find()) std::erase(s->buttons, this);
+}
 
 const std::vector<Button*>& Button::all() { return buttons(); }
 

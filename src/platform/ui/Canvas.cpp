@@ -6,17 +6,12 @@
 
 #include "platform/core/Registry.h"
 #include "platform/core/Screen.h"
+#include "platform/ui/UiService.h"
 
 namespace vt {
 namespace {
-std::vector<Canvas*>& canvases() {
-  static std::vector<Canvas*> c;
-  return c;
-}
-uint64_t nextSeq() {
-  static uint64_t s = 0;
-  return ++s;
-}
+std::vector<Canvas*>& canvases() { return UiService::current().canvases; }
+uint64_t nextSeq() { return ++UiService::current().canvasSeq; }
 }  // namespace
 
 VT_REGISTER(Canvas) {
@@ -32,7 +27,9 @@ Canvas::Canvas(const Canvas& o)
       seq_(nextSeq()) {
   canvases().push_back(this);
 }
-Canvas::~Canvas() { std::erase(canvases(), this); }
+Canvas::~Canvas() {
+  if (UiService* s = UiService::find()) std::erase(s->canvases, this);
+}
 
 const std::vector<Canvas*>& Canvas::all() { return canvases(); }
 

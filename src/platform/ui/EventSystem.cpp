@@ -9,25 +9,13 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/ui/UiService.h"
 
 namespace vt {
 namespace {
 
-struct PointerState {
-  EntityRef selected;
-  Ref<Button> pressedButton;
-  Ref<Slider> draggedSlider;
-  Ref<ScrollRect> scroll;     // the scroll view under the press
-  bool scrolling = false;     // the press became a drag of that view
-  Vec2 pressAt{};
-  Vec2 last{};
-  bool over = false;
-  std::vector<UiNode> nodes;
-};
-PointerState& ps() {
-  static PointerState s;
-  return s;
-}
+using PointerState = UiService::Pointer;
+PointerState& ps() { return UiService::current().pointer; }
 
 constexpr float kDragThresholdPx = 10;
 

@@ -5,13 +5,11 @@
 
 #include "platform/core/Registry.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiService.h"
 
 namespace vt {
 namespace {
-std::vector<Slider*>& sliders() {
-  static std::vector<Slider*> s;
-  return s;
-}
+std::vector<Slider*>& sliders() { return UiService::current().sliders; }
 }  // namespace
 
 VT_REGISTER(Slider) {
@@ -30,7 +28,9 @@ Slider::Slider(const Slider& o)
       interactable(o.interactable), fillRect(o.fillRect), handleRect(o.handleRect) {
   sliders().push_back(this);
 }
-Slider::~Slider() { std::erase(sliders(), this); }
+Slider::~Slider() {
+  if (UiService* s = UiService::find()) std::erase(s->sliders, this);
+}
 
 const std::vector<Slider*>& Slider::all() { return sliders(); }
 

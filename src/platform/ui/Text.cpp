@@ -3,13 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/render/Gfx.h"
+#include "platform/ui/UiService.h"
 
 namespace vt {
 namespace {
-size_t& renders() {
-  static size_t n = 0;
-  return n;
-}
+size_t& renders() { return UiService::current().textRenders; }
 }  // namespace
 
 size_t textRenderCount() { return renders(); }

@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/ui/UiService.h"
 
 namespace vt {
 namespace {
@@ -124,10 +125,7 @@ void drawText(const UiNode& n) {
 }  // namespace
 
 namespace {
-std::vector<UiNode>& lastNodes() {
-  static std::vector<UiNode> nodes;
-  return nodes;
-}
+std::vector<UiNode>& lastNodes() { return UiService::current().drawnNodes; }
 }  // namespace
 
 const Image* UiRender::drawnImage(const Entity* e, float& x0, float& y0, float& x1, float& y1) {

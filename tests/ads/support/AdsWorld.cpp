@@ -12,27 +12,23 @@
 
 namespace vt::test {
 
-namespace {
-void freshServices() {
+// The services are the test's own (its runtime's), fresh.
+AdsWorld::AdsWorld() {
+  ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+  ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+  ads::attachSystems();
+}
+
+AdsWorld::~AdsWorld() = default;
+
+// The ad and consent services read their settings at first use after a
+// restart: restarted, they take these.
+void AdsWorld::settings(const nlohmann::json& s) {
+  Settings::loadText(s.dump(), "settings.json");
   net::HttpClient::get().cancelAll();
   ads::AdService::get().reset();
   consent::ConsentService::get().reset();
   ads::OverlayInput::get().reset();
-}
-}  // namespace
-
-AdsWorld::AdsWorld() {
-  ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-  ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
-  freshServices();
-  ads::attachSystems();
-}
-
-AdsWorld::~AdsWorld() { freshServices(); }
-
-void AdsWorld::settings(const nlohmann::json& s) {
-  Settings::loadText(s.dump(), "settings.json");
-  freshServices();
 }
 
 void AdsWorld::frames(int n) { w.frames(n); }

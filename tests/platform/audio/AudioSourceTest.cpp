@@ -26,8 +26,6 @@ AudioClip tone(float seconds, const char* name = "test/tone") {
 
 struct Sources : ::testing::Test {
   test::TestWorld w;
-  void SetUp() override { Audio::reset(); }
-  void TearDown() override { Audio::reset(); }
   AudioSource* source() {
     auto* src = World::get().createEntity("Speaker")->AddComponent<AudioSource>();
     src->playOnAwake = false;

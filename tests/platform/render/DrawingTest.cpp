@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "platform/core/World.h"
 #include "platform/render/internal/Backend.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
@@ -142,9 +143,11 @@ TEST(Drawing, FramesDrawnOnlyWhereTheyChangedMatchWholeFrames) {
   const int kFrames = 24;
   std::vector<FramePixels> whole;
   int partial = 0;
+  // One renderer for the three passes: the warm-up finds out whether its window keeps its pixels.
+  test::TestWorld w;
+  test::RenderScope r;
   for (int pass = 0; pass < 3; ++pass) {  // warm-up, whole frames, frames drawn where they changed
-    test::TestWorld w;
-    test::RenderScope r;
+    World::get().unload(true);
     ASSERT_TRUE(w.loadScene(kScene)) << w.log();
     PlainDrawing plain(pass == 1);
     for (int f = 0; f < (pass == 0 ? 3 * kFrames : kFrames); ++f) {  // the warm-up also finds out whether the window keeps its pixels

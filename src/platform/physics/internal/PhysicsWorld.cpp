@@ -109,13 +109,19 @@ Pose poseOf(const Entity& e) {
   return {{m.tx, m.ty}, e.eulerAngles().z};
 }
 
-PhysicsWorld& PhysicsWorld::get() {
-  // Never destroyed: components may be freed after static destruction begins.
-  static PhysicsWorld* w = new PhysicsWorld();
-  return *w;
-}
+PhysicsWorld& PhysicsWorld::get() { return PhysicsService::current().world(); }
 
 PhysicsWorld::PhysicsWorld() { renew(); }
+
+// The runtime unloads the world before its services end, so every body,
+// collider and joint has been removed by now; only the Box2D world is left.
+PhysicsWorld::~PhysicsWorld() {
+  if (world_) {
+    world_->SetDestructionListener(nullptr);
+    world_->SetContactListener(nullptr);
+    world_->SetContactFilter(nullptr);
+  }
+}
 
 void PhysicsWorld::renew() {
   world_ = std::make_unique<b2World>(toB2(Physics2D::gravity));

@@ -80,6 +80,8 @@ inline ColliderRecord* fixtureRecord(b2Fixture* f) { return reinterpret_cast<Col
 
 class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilter, b2DestructionListener {
  public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
   static PhysicsWorld& get();
   // Joins the engine's frame loop (once per engine run; the first physics
   // component does it, so tests need no set-up).
@@ -123,7 +125,6 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   b2World& world() { return *world_; }
 
  private:
-  PhysicsWorld();
   void renew();
   void begin();
 

@@ -10,16 +10,28 @@
 #include <string>
 #include <thread>
 
+#include "platform/render/RenderService.h"
 #include "platform/render/internal/Backend.h"
 #include "platform/render/internal/BackendState.h"
+
+namespace vt {
+
+// The backend's state lives with the runtime's render service. Its parts reach
+// one another through backend() while they are destroyed, so the service stays
+// current until the state is gone.
+struct BackendService::Impl {
+  gfx::detail::BackendState state;
+};
+
+BackendService::BackendService() : impl_(std::make_unique<Impl>()) {}
+BackendService::~BackendService() = default;
+
+}  // namespace vt
 
 namespace vt::gfx {
 namespace detail {
 
-BackendState& backend() {
-  static BackendState s;
-  return s;
-}
+BackendState& backend() { return BackendService::current().impl().state; }
 
 SDL_Texture* newDeviceTexture(int w, int h) {
   Device& d = device();

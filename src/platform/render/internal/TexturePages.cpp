@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/render/RenderService.h"
 #include "platform/render/internal/BackendState.h"
 
 namespace vt::gfx {
@@ -216,6 +217,7 @@ void releaseFreed() {
 using namespace detail;
 
 Texture::~Texture() {
+  if (!BackendService::find()) return;  // the backend, and every texture of it, is gone
   const Device& d = device();
   if (generation != d.generation || !d.renderer) return;
   TexturePages& tp = pages();

@@ -17,6 +17,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/App.h"
+#include "platform/runtime/Runtime.h"
 
 namespace {
 
@@ -160,6 +161,7 @@ bool picture(const std::string& path, const std::vector<int16_t>& pcm) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vt::Runtime runtime;
   std::string out;
   std::vector<std::string> names;
   bool png = false;
