@@ -78,7 +78,7 @@ void RagdollBalance::Update() {
   float mass = 0;
   for (Entity* part : entity().children())
     if (auto* body = part->GetComponent<Rigidbody2D>()) mass += body->mass();
-  const float g = -Physics2D::gravity.y * torso->gravityScale();
+  const float g = -Physics2D::gravity().y * torso->gravityScale();
   const float lift = std::clamp(liftGain * below - liftDamping * v.y + g, 0.0f, maxLift) * hold;
   auto* pelvis = Pelvis ? Pelvis->GetComponent<Rigidbody2D>() : nullptr;
   const float share = pelvis && !pelvis->isKinematic() ? 0.5f : 1.0f;

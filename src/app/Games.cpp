@@ -5,12 +5,6 @@
 #include "platform/core/Scene.h"
 
 namespace vt {
-namespace {
-std::string& runningId() {
-  static std::string r;
-  return r;
-}
-}  // namespace
 
 const std::vector<GameInfo>& Games::all() {
   static const std::vector<GameInfo> games = {
@@ -36,13 +30,12 @@ bool Games::start(const std::string& id, bool now) {
   // to that game only, and the knife game asks for it again when play starts.
   if (id != "knife")
     if (GoogleAds* ads = GoogleAds::instance.get()) ads->HideTopBanner();
-  SceneManager::setList(files);
-  runningId() = id;
+  SceneManager::setList(files, id);
   if (now) return SceneManager::loadNow(0);
   SceneManager::LoadScene(0);
   return true;
 }
 
-const std::string& Games::running() { return runningId(); }
+const std::string& Games::running() { return SceneManager::game(); }
 
 }  // namespace vt

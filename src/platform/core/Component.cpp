@@ -6,23 +6,28 @@
 #include "platform/core/World.h"
 
 namespace vt {
-namespace {
-int gContactListeners = 0;
-int gStayListeners = 0;
-}  // namespace
 
 Component::~Component() {
-  if (listens_ & 1) --gContactListeners;
-  if (listens_ & 2) --gStayListeners;
+  World* w = listens_ ? Service<World>::find() : nullptr;
+  if (!w) return;
+  if (listens_ & 1) --w->contactListeners;
+  if (listens_ & 2) --w->stayListeners;
 }
 
-int Component::contactListeners() { return gContactListeners; }
-int Component::stayListeners() { return gStayListeners; }
+int Component::contactListeners() {
+  World* w = Service<World>::find();
+  return w ? w->contactListeners : 0;
+}
+int Component::stayListeners() {
+  World* w = Service<World>::find();
+  return w ? w->stayListeners : 0;
+}
 
 void Component::countListener() {
   const TypeInfo& t = type();
-  if (t.contacts && !(listens_ & 1)) listens_ |= 1, ++gContactListeners;
-  if ((t.staysCollision || t.staysTrigger) && !(listens_ & 2)) listens_ |= 2, ++gStayListeners;
+  World& w = World::get();
+  if (t.contacts && !(listens_ & 1)) listens_ |= 1, ++w.contactListeners;
+  if ((t.staysCollision || t.staysTrigger) && !(listens_ & 2)) listens_ |= 2, ++w.stayListeners;
 }
 
 void Component::setEnabled(bool on) {

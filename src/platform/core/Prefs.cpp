@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 #include <string>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,9 @@
 namespace vt {
 #if defined(__EMSCRIPTEN__)
 namespace detail {  // Prefs_web.cpp: the browser keeps the store in memory and the page saves it
+struct BrowserStore;
+std::shared_ptr<BrowserStore> makeBrowserStore();
+BrowserStore* browserStore();  // the running store's, or null outside a runtime
 sqlite3* storeInMemory(sqlite3* fileDb, const std::string& path);
 void storeAttach(sqlite3* db, const std::string& path);
 void storeCommitted();
@@ -229,7 +233,17 @@ struct PrefsService::State {
   Store store;
   Checkpointer checkpointer;
   bool traceSets = false;
+#if defined(__EMSCRIPTEN__)
+  std::shared_ptr<detail::BrowserStore> browser = detail::makeBrowserStore();
+#endif
 };
+
+#if defined(__EMSCRIPTEN__)
+detail::BrowserStore* detail::browserStore() {
+  PrefsService* p = PrefsService::find();
+  return p ? p->state().browser.get() : nullptr;
+}
+#endif
 
 namespace {
 

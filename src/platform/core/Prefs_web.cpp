@@ -7,23 +7,24 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 
 namespace vt::detail {
-namespace {
+// What the running preference service keeps for the page's saves.
 struct BrowserStore {
-  sqlite3* db = nullptr;  // the store's database in memory, while it is open
-  std::string path;       // its file
-  bool dirty = false;     // commits since the file was last written
+  sqlite3* db = nullptr;            // the store's database in memory, while it is open
+  std::string path;                 // its file
+  bool dirty = false;               // commits since the file was last written
+  sqlite3* madeInMemory = nullptr;  // the last database storeInMemory made, until it is attached
 };
-BrowserStore& browserStore() {
-  static BrowserStore b;
-  return b;
-}
-sqlite3* madeInMemory = nullptr;  // the last database storeInMemory made, until it is attached
+std::shared_ptr<BrowserStore> makeBrowserStore() { return std::make_shared<BrowserStore>(); }
+BrowserStore* browserStore();
+
+namespace {
 
 // Asks the page for a save (once per run of commits; the page coalesces them).
 EM_JS(void, vt_store_changed, (), {
@@ -77,28 +78,31 @@ sqlite3* storeInMemory(sqlite3* fileDb, const std::string& path) {
     return fileDb;
   }
   sqlite3_close(fileDb);
-  madeInMemory = mem;
+  if (BrowserStore* b = browserStore()) b->madeInMemory = mem;
   return mem;
 }
 
 // db is now the open store of path (saved through vt_store_write when it is in memory).
 void storeAttach(sqlite3* db, const std::string& path) {
-  browserStore() = BrowserStore{db == madeInMemory ? db : nullptr, path, false};
-  madeInMemory = nullptr;
+  BrowserStore* b = browserStore();
+  if (!b) return;
+  *b = BrowserStore{db == b->madeInMemory ? db : nullptr, path, false, nullptr};
 }
 
 void storeCommitted() {
-  BrowserStore& b = browserStore();
-  const bool first = !b.dirty;
-  if (b.db) b.dirty = true;
+  BrowserStore* b = browserStore();
+  if (!b) return;
+  const bool first = !b->dirty;
+  if (b->db) b->dirty = true;
   if (first) vt_store_changed();  // the file itself changed when the store is not in memory
 }
 
 // Before the store closes: written out, then forgotten.
 void storeDetach() {
-  BrowserStore& b = browserStore();
-  writeOut(b);
-  b = BrowserStore{};
+  BrowserStore* b = browserStore();
+  if (!b) return;
+  writeOut(*b);
+  *b = BrowserStore{};
 }
 
 }  // namespace vt::detail
@@ -108,4 +112,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vt_pref_get(const char* key) { return key ? 
 
 // The page's save, first step: the store's database written to its file (1), or
 // 0 with an error line when it could not be (the next save tries again).
-extern "C" EMSCRIPTEN_KEEPALIVE int vt_store_write() { return vt::detail::writeOut(vt::detail::browserStore()) ? 1 : 0; }
+extern "C" EMSCRIPTEN_KEEPALIVE int vt_store_write() {
+  vt::detail::BrowserStore* b = vt::detail::browserStore();
+  return !b || vt::detail::writeOut(*b) ? 1 : 0;  // no store open: nothing to save
+}

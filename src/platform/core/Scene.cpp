@@ -12,7 +12,12 @@ using SceneState = SceneService;
 SceneState& st() { return SceneService::current(); }
 }  // namespace
 
-void SceneManager::setList(std::vector<std::string> files) { st().files = std::move(files); }
+void SceneManager::setList(std::vector<std::string> files, std::string game) {
+  st().files = std::move(files);
+  st().game = std::move(game);
+}
+
+const std::string& SceneManager::game() { return st().game; }
 const std::vector<std::string>& SceneManager::list() { return st().files; }
 int SceneManager::current() { return st().index; }
 void SceneManager::LoadScene(int index) { st().pending = index; }

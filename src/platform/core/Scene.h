@@ -10,8 +10,10 @@ namespace vt {
 
 class SceneManager {
  public:
-  static void setList(std::vector<std::string> files);
+  // The running game's scene files, under the game's name.
+  static void setList(std::vector<std::string> files, std::string game = {});
   static const std::vector<std::string>& list();
+  static const std::string& game();
   static int current();
   // Asks for scene `index` of the running game's list (applied at frame end).
   static void LoadScene(int index);
@@ -25,6 +27,7 @@ class SceneManager {
 // The running game's scene list and loads, owned by the runtime.
 struct SceneService : Service<SceneService> {
   std::vector<std::string> files;
+  std::string game;  // the name the list was set under
   int index = -1;  // of the scene loaded last
   int pending = -1;
 };

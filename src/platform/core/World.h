@@ -73,6 +73,10 @@ class World : public Service<World> {
   void componentAdded(Component& c);
   void activeChanged(Entity& e, bool nowActive);
   void enabledChanged(Component& c);
+  // Live components that override a contact handler (1) or a stay handler (2);
+  // kept by Component so physics builds contact events only when one listens.
+  int contactListeners = 0;
+  int stayListeners = 0;
 
  private:
   friend class SceneLoader;

@@ -171,7 +171,7 @@ void ParticleSystem::emitOne() {
 }
 
 void ParticleSystem::simulate(float dt) {
-  Vec2 g = Physics2D::gravity * gravityModifier;
+  Vec2 g = Physics2D::gravity() * gravityModifier;
   const bool local = simulationSpace == SimulationSpace::Local;
   const Affine f = frame();
   if (local) g = f.inverse().applyVector(g);

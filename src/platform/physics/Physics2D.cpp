@@ -19,6 +19,9 @@ const bool registered [[maybe_unused]] = Systems::add("physics", 10, [](const Ap
 PhysicsService::PhysicsService() : world_(std::make_unique<detail::PhysicsWorld>()) {}
 PhysicsService::~PhysicsService() = default;
 
+Vec2 Physics2D::gravity() { return pw().gravity(); }
+void Physics2D::setGravity(Vec2 g) { pw().setGravity(g); }
+
 Collider2D* Physics2D::OverlapPoint(Vec2 point) {
   auto all = pw().overlapPoint(point);
   return all.empty() ? nullptr : all.front();

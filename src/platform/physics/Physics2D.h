@@ -16,8 +16,9 @@ class Entity;
 
 class Physics2D {
  public:
-  // Acceleration of gravity in world units per second squared.
-  static inline Vec2 gravity{0, -9.81f};
+  // Acceleration of gravity in world units per second squared (0, -9.81 until set).
+  static Vec2 gravity();
+  static void setGravity(Vec2 g);
 
   // The collider covering a world point (triggers included), or null. When
   // several do, the one made first.

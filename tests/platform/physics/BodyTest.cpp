@@ -134,10 +134,8 @@ TEST(Bodies, GravityScaleAndWorldGravity) {
   EXPECT_EQ(Stats::peak("bodies"), 2) << "the frame statistics count bodies";
   EXPECT_NEAR(body(w, "full")->velocity().y, -9.81f * 0.02f, 1e-4);
   EXPECT_NEAR(body(w, "half")->velocity().y, -9.81f * 0.01f, 1e-4);
-  const Vec2 saved = Physics2D::gravity;
-  Physics2D::gravity = {1, 0};
+  Physics2D::setGravity({1, 0});
   w.frames(1);
-  Physics2D::gravity = saved;
   EXPECT_NEAR(body(w, "full")->velocity().x, 0.02f, 1e-4);
   EXPECT_NEAR(body(w, "half")->velocity().x, 0.01f, 1e-4);
 }

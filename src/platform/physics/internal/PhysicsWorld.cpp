@@ -124,7 +124,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::renew() {
-  world_ = std::make_unique<b2World>(toB2(Physics2D::gravity));
+  world_ = std::make_unique<b2World>(toB2(gravity_));
   world_->SetContactListener(this);
   world_->SetContactFilter(this);
   world_->SetDestructionListener(this);
@@ -721,7 +721,7 @@ void PhysicsWorld::fixedStep(float dt) {
   syncBefore(dt);
   checkColliders();
   flush();
-  const b2Vec2 g = toB2(Physics2D::gravity);
+  const b2Vec2 g = toB2(gravity_);
   if (!(world_->GetGravity() == g)) world_->SetGravity(g);
   ++stepIndex_;
   world_->Step(dt, kVelocityIterations, kPositionIterations);

@@ -86,6 +86,9 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   // Joins the engine's frame loop (once per engine run; the first physics
   // component does it, so tests need no set-up).
   void hook();
+  // Acceleration of gravity in world units per second squared (the next step uses it).
+  Vec2 gravity() const { return gravity_; }
+  void setGravity(Vec2 g) { gravity_ = g; }
 
   // Component life.
   void addBody(Rigidbody2D& rb);
@@ -214,6 +217,7 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   uint32_t ignore_[32] = {};
   uint64_t nextSerial_ = 1;
   uint64_t stepIndex_ = 0;
+  Vec2 gravity_{0, -9.81f};
   float dt_ = 0.02f;
   bool stepping_ = false;
   bool used_ = false;  // the world has held something since it was made
