@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -54,6 +55,7 @@ struct BodyRecord {
 
 struct ColliderRecord {
   Collider2D* col = nullptr;
+  Entity* entity = nullptr;  // the collider's entity
   uint64_t serial = 0;       // creation order, never reused
   size_t index = 0;          // place in PhysicsWorld::colliders_
   BodyRecord* attached = nullptr;
@@ -208,13 +210,16 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   std::unordered_map<const Entity*, BodyRecord*> byEntity_;
   std::vector<ColliderRecord*> dirtyColliders_;
   std::vector<JointRecord*> dirtyJoints_;
-  std::unordered_map<std::pair<uint64_t, uint64_t>, Pair, PairHash> pairs_;
+  // Pairs begin and end by the thousand in a busy step: their nodes come from a pool.
+  std::pmr::unsynchronized_pool_resource pairPool_;
+  std::pmr::unordered_map<std::pair<uint64_t, uint64_t>, Pair, PairHash> pairs_{&pairPool_};
   std::vector<Event> events_;
   std::vector<Event> eventBuf_, stayBuf_;
   bool dispatching_ = false;
   std::vector<Handle> scratch_;
   std::vector<BodyRecord*> writes_;
   uint32_t ignore_[32] = {};
+  bool anyIgnored_ = false;  // some pair of layers is ignored
   uint64_t nextSerial_ = 1;
   uint64_t stepIndex_ = 0;
   Vec2 gravity_{0, -9.81f};
