@@ -231,6 +231,8 @@ void PhysicsWorld::applySettings(Rigidbody2D& rb) {
   b->SetAngularDamping(std::max(0.0f, rb.angularDrag_));
   b->SetBullet(rb.bullet_);
   if (b->IsFixedRotation() != rb.freezeRotation_) b->SetFixedRotation(rb.freezeRotation_);
+  r->freezeX = rb.freezeX_;
+  r->freezeY = rb.freezeY_;
   if (t == b2_dynamicBody && (rb.freezeX_ || rb.freezeY_)) {
     b2Vec2 v = b->GetLinearVelocity();
     if (rb.freezeX_) v.x = 0;
@@ -612,12 +614,11 @@ void PhysicsWorld::syncBefore(float dt) {
       r->last = now;
     }
     r->fresh = false;
-    const Rigidbody2D& rb = *r->rb;
-    if (b->GetType() == b2_dynamicBody && (rb.freezeX_ || rb.freezeY_)) {
+    if ((r->freezeX || r->freezeY) && b->GetType() == b2_dynamicBody) {
       r->frozenAt = b->GetPosition();
       b2Vec2 v = b->GetLinearVelocity();
-      if (rb.freezeX_) v.x = 0;
-      if (rb.freezeY_) v.y = 0;
+      if (r->freezeX) v.x = 0;
+      if (r->freezeY) v.y = 0;
       b->SetLinearVelocity(v);
     }
   }
@@ -671,11 +672,10 @@ void PhysicsWorld::syncAfter() {
     }
     b2Vec2 p = b->GetPosition();
     const float a = b->GetAngle();
-    const Rigidbody2D& rb = *r->rb;
-    if (b->GetType() == b2_dynamicBody && (rb.freezeX_ || rb.freezeY_)) {
+    if ((r->freezeX || r->freezeY) && b->GetType() == b2_dynamicBody) {
       b2Vec2 v = b->GetLinearVelocity();
-      if (rb.freezeX_) p.x = r->frozenAt.x, v.x = 0;
-      if (rb.freezeY_) p.y = r->frozenAt.y, v.y = 0;
+      if (r->freezeX) p.x = r->frozenAt.x, v.x = 0;
+      if (r->freezeY) p.y = r->frozenAt.y, v.y = 0;
       if (!(p == b->GetPosition())) b->SetTransform(p, a);
       b->SetLinearVelocity(v);
     }

@@ -38,35 +38,38 @@ inline b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
 inline Vec2 toVt(b2Vec2 v) { return {v.x, v.y}; }
 inline Affine poseMatrix(Pose p) { return Affine::TRS(p.p, p.rot, {1, 1}); }
 
-struct BodyRecord {
-  Rigidbody2D* rb = nullptr;
-  Entity* entity = nullptr;
+// The records are read for every body and collider at every step: what each
+// step reads comes first and fits one cache line.
+struct alignas(64) BodyRecord {
   b2Body* body = nullptr;
-  size_t index = 0;          // place in PhysicsWorld::bodies_
+  Entity* entity = nullptr;
+  Rigidbody2D* rb = nullptr;
   Pose last;                 // the entity's pose when body and entity last agreed
   b2Vec2 prevPos{0, 0}, curPos{0, 0};  // body pose after the last two steps (drawing)
   float prevAngle = 0, curAngle = 0;
   bool fresh = true;         // not stepped yet: an entity move puts it there at once
   bool driven = false;       // kinematic, moved toward its entity in this step
+  bool freezeX = false, freezeY = false;  // the body's frozen axes, as last applied
+  size_t index = 0;          // place in PhysicsWorld::bodies_
   b2Vec2 ownVel{0, 0};       // its own velocity, restored after a driven step
   float ownAngVel = 0;
   b2Vec2 frozenAt{0, 0};     // position before the step, for frozen axes
 };
 
-struct ColliderRecord {
-  Collider2D* col = nullptr;
+struct alignas(64) ColliderRecord {
   Entity* entity = nullptr;  // the collider's entity
-  uint64_t serial = 0;       // creation order, never reused
-  size_t index = 0;          // place in PhysicsWorld::colliders_
   BodyRecord* attached = nullptr;
   b2Body* fixedBody = nullptr;  // own static body when no body is attached
   std::vector<b2Fixture*> fixtures;
-  Affine built;              // collider space -> body space, as the fixtures were made
   Vec3 builtScale{1, 1, 1};  // the entity's scale then
-  Pose last;                 // fixed colliders: the entity pose the body was put at
+  bool queued = false;
   bool dirty = true;         // rebuild (attachment, trigger flag, enabled)
   bool reshape = false;      // geometry changed: refit the fixtures
-  bool queued = false;
+  Collider2D* col = nullptr;
+  uint64_t serial = 0;       // creation order, never reused
+  size_t index = 0;          // place in PhysicsWorld::colliders_
+  Affine built;              // collider space -> body space, as the fixtures were made
+  Pose last;                 // fixed colliders: the entity pose the body was put at
 };
 
 struct JointRecord {
