@@ -107,12 +107,6 @@ void Entity::setPosition(Vec3 p) {
   localPos_ = {l.x, l.y, p.z - parent_->position().z};
 }
 
-Vec3 Entity::eulerAngles() const {
-  Vec3 e = localEuler_;
-  for (const Entity* p = parent_; p; p = p->parent_) e += p->localEuler_;
-  return e;
-}
-
 void Entity::setEulerAngles(Vec3 e) {
   localEuler_ = parent_ ? e - parent_->eulerAngles() : e;
 }
