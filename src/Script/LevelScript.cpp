@@ -44,6 +44,8 @@ void LevelScript::Start() {
                      std::to_string(stage[i]) + " knives, so it cannot end");
       break;
     }
+  // The log breaks when a stage is won: the pieces' pictures are made meanwhile.
+  if (vt::Entity* broken = cutWoodpre.get()) vt::SpriteRenderer::prepare(*broken);
   CreateStage();
 }
 
