@@ -293,15 +293,25 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
     return it->second.tex.get();
   }
   int tw = exact ? pw : bucketSize(std::get<0>(key)), th = exact ? ph : bucketSize(std::get<1>(key));
-  // Made ahead: taken into the cache (its pixels uploaded with this frame if they were not yet).
-  for (auto ah = a.ahead.begin(); ah != a.ahead.end(); ++ah) {
-    if (ah->key != key && ah->key != std::make_tuple(pw, ph, true)) continue;
+  // Made ahead: taken into the cache (its pixels uploaded with this frame if
+  // they were not yet), for this size, or else to stand in for it (drawn
+  // scaled like a texture of an earlier frame) when near enough.
+  for (auto ah = a.ahead.begin(); ah != a.ahead.end();) {
+    const bool mine = ah->key == key || ah->key == std::make_tuple(pw, ph, true);
+    const float fx = ah->w / std::max(w, 1.0f), fy = ah->h / std::max(h, 1.0f);
+    if (!mine && (fx > kStandInFactor || fy > kStandInFactor || fx * kStandInFactor < 1 || fy * kStandInFactor < 1)) {
+      ++ah;
+      continue;
+    }
     SpriteAsset::Ahead taken = std::move(*ah);
-    a.ahead.erase(ah);
-    gfx::TexturePtr tex = taken.tex && taken.tex->generation == gfx::generation()
-                              ? std::move(taken.tex)
-                              : gfx::detail::createAtlasTextureLater(taken.w, taken.h, std::move(taken.px));
-    return keepTexture(a, taken.key, std::move(tex), frame, frame);
+    ah = a.ahead.erase(ah);
+    gfx::TexturePtr tex;
+    if (taken.tex && taken.tex->generation == gfx::generation()) tex = std::move(taken.tex);
+    else if (taken.px.valid()) tex = gfx::detail::createAtlasTextureLater(taken.w, taken.h, std::move(taken.px));
+    if (!tex) continue;  // the window was made again since: made when drawn
+    if (mine) return keepTexture(a, taken.key, std::move(tex), frame, frame);
+    keepTexture(a, taken.key, std::move(tex), frame, frame - 1);
+    break;
   }
   // The nearest texture made in an earlier frame stands in while this size is
   // rasterised elsewhere (one rasterisation at a time per picture).
@@ -360,8 +370,12 @@ void Sprite::prepare(float w, float h) const {
   // The key of a first draw at this size (texture() above).
   const bool exact = std::max(w, h) >= kExactFromPx && pw >= 1 && ph >= 1 && pw <= kMaxTextureSide && ph <= kMaxTextureSide;
   const SpriteAsset::Key key = exact ? std::make_tuple(pw, ph, true) : std::make_tuple(bucketOf(w), bucketOf(h), false);
-  if (auto it = a.textures.find(key); it != a.textures.end() && it->second.tex && it->second.tex->generation == gfx::generation())
-    return;
+  // Not when a draw at this size finds a texture already, its own or one to stand in.
+  for (const auto& [k, c] : a.textures) {
+    if (!c.tex || c.tex->generation != gfx::generation()) continue;
+    const float fx = c.tex->w / std::max(w, 1.0f), fy = c.tex->h / std::max(h, 1.0f);
+    if (k == key || (fx <= kStandInFactor && fy <= kStandInFactor && fx * kStandInFactor >= 1 && fy * kStandInFactor >= 1)) return;
+  }
   for (const SpriteAsset::Ahead& ah : a.ahead)
     if (ah.key == key) return;
   const int tw = exact ? pw : bucketSize(std::get<0>(key)), th = exact ? ph : bucketSize(std::get<1>(key));

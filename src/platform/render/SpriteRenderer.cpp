@@ -36,7 +36,7 @@ SpriteRenderer::~SpriteRenderer() {
 
 const std::vector<SpriteRenderer*>& SpriteRenderer::all() { return renderers(); }
 
-void SpriteRenderer::prepare(const Entity& root) {
+void SpriteRenderer::prepare(const Entity& root, float scale) {
   const Camera* cam = Camera::main();
   const float ppu = cam ? cam->pixelsPerUnit() : float(Screen::height()) / 10.0f;  // as the renderer sees it
   auto walk = [ppu](auto& self, const Entity& e, Vec3 scale) -> void {
@@ -49,7 +49,7 @@ void SpriteRenderer::prepare(const Entity& root) {
       self(self, *c, {scale.x * k.x, scale.y * k.y, scale.z * k.z});
     }
   };
-  walk(walk, root, root.lossyScale());
+  walk(walk, root, root.lossyScale() * scale);
 }
 
 Vec2 SpriteRenderer::drawnSize() const {
