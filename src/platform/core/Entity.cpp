@@ -91,7 +91,7 @@ Affine Entity::worldMatrix() const {
 // The translation of worldMatrix() without its rotation part: each parent's
 // matrix applied to the point in the order worldMatrix() multiplies them, so
 // the result is the same to the last bit.
-Vec3 Entity::position() const {
+Vec3 Entity::positionUnderParent() const {
   Vec2 p = localPos_.xy();
   float z = localPos_.z;
   for (const Entity* a = parent_; a; a = a->parent_) {
