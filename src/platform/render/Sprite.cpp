@@ -41,6 +41,7 @@ struct SpriteAsset {
   mutable std::map<Key, Cached> textures;
   // The last size asked for in whole pixels and how many times in a row.
   mutable int lastW = 0, lastH = 0, repeats = 0;
+  mutable int still = 0;  // the same count, up to kSettleFrames
   // A rasterisation running on another thread while a texture of a nearby size stands in.
   struct Job {
     Key key;
@@ -101,6 +102,14 @@ constexpr int kExactAfterRepeats = 2;
 // is drawn at each frame does not depend on the machine's speed.
 constexpr float kStandInFactor = 2.0f;
 constexpr uint64_t kJobFrames = 8;
+// While the size keeps changing, a stand-in this close (drawn at most this much
+// larger than its texels, or this much smaller) is drawn as it is and nothing new
+// is rasterised: a picture tweened through sizes is rasterised once it settles
+// (the same pixel size kSettleFrames frames in a row), or where the nearest
+// texture would be drawn blurred or aliased.
+constexpr float kCloseUpscale = 1.25f;
+constexpr float kCloseDownscale = 1.5f;
+constexpr int kSettleFrames = 12;
 
 // Reads data-pivot / data-border from the root svg element.
 void readMetadata(const std::string& file, SpriteAsset& a) {
@@ -274,8 +283,9 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
   const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
   if (pw == a.lastW && ph == a.lastH) {
     a.repeats = std::min(a.repeats + 1, kExactAfterRepeats);
+    a.still = std::min(a.still + 1, kSettleFrames);
   } else {
-    a.lastW = pw, a.lastH = ph, a.repeats = 0;
+    a.lastW = pw, a.lastH = ph, a.repeats = 0, a.still = 0;
   }
   const bool exact = std::max(w, h) >= kExactFromPx && (a.repeats >= kExactAfterRepeats || a.textures.empty()) && pw >= 1 && ph >= 1 &&
                      pw <= kMaxTextureSide && ph <= kMaxTextureSide;
@@ -331,7 +341,9 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
   standIn = a.textures.end();
 #endif
   if (standIn != a.textures.end()) {
-    if (!a.job) {
+    const float sx = standIn->second.tex->w / ww, sy = standIn->second.tex->h / hh;
+    const bool close = sx * kCloseUpscale >= 1 && sy * kCloseUpscale >= 1 && sx <= kCloseDownscale && sy <= kCloseDownscale;
+    if (!a.job && (!close || a.still >= kSettleFrames)) {
       auto doc = a.doc;
       try {
         a.job = SpriteAsset::Job{key, tw, th, gfx::presentedFrames() + kJobFrames,

@@ -217,13 +217,30 @@ TEST(Drawing, APictureChangingSizeIsDrawnScaledWhileItsNewSizeIsRasterisedElsewh
   }
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->w, 200) << "a still picture keeps its exact size";
+  // Growing by less than a quarter: the texture it has is drawn scaled, nothing new is made.
   std::vector<int> widths;
   for (int i = 1; i <= 9; ++i) {
     widths.push_back(s.texture(200.0f + 5 * i, 200.0f + 5 * i)->w);
     w.frames(1);
   }
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(widths[static_cast<size_t>(i)], 200) << "frame " << i + 1 << " of the change";
-  EXPECT_EQ(widths[8], 215) << "the size step of the first changed size, rasterised meanwhile";
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(widths[static_cast<size_t>(i)], 200) << "frame " << i + 1 << " of the change";
+  // Settled at 245: rasterised at that size once it has held 12 frames, taken 8 frames later.
+  widths.clear();
+  for (int i = 0; i < 24; ++i) {
+    widths.push_back(s.texture(245, 245)->w);
+    w.frames(1);
+  }
+  // (the last frame of the growth drew 245 already: one of the 12)
+  for (int i = 0; i < 19; ++i) EXPECT_EQ(widths[static_cast<size_t>(i)], 200) << "frame " << i + 1 << " at the settled size";
+  EXPECT_EQ(widths.back(), 245) << "the settled size, rasterised meanwhile";
+  // A jump far past the nearest texture starts its rasterisation at once.
+  widths.clear();
+  for (int i = 0; i < 9; ++i) {
+    widths.push_back(s.texture(200.0f + 40 * (i + 3), 200.0f + 40 * (i + 3))->w);
+    w.frames(1);
+  }
+  EXPECT_EQ(widths[0], 245) << "the nearest texture stands in";
+  EXPECT_GT(widths[8], 245) << "the first far size, rasterised meanwhile";
 }
 
 // The pictures of a changing size come and go (a sprite keeps a few): their
