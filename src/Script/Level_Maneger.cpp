@@ -1,5 +1,7 @@
 #include "Script/Level_Maneger.h"
 
+#include <climits>
+
 #include <string>
 
 #include "Ads/GoogleAds.h"
@@ -92,7 +94,7 @@ void Level_Maneger::Build(int storedLevel) {
   _liveLevel = vt::Instantiate(source);
   // The next level's log (with what is stuck in it) is drawn first as it
   // appears: its pictures are made meanwhile, so that level starts without a hitch.
-  if (vt::Entity* next = levelTemplate(storedLevel + 1))
+  if (vt::Entity* next = storedLevel < INT_MAX ? levelTemplate(storedLevel + 1) : nullptr)
     if (auto* script = next->GetComponent<LevelScript>())
       if (vt::Entity* log = script->obstical.get()) vt::SpriteRenderer::prepare(*log, LevelScript::kAppearFrom);
 }
