@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <iterator>
 #include <chrono>
@@ -33,6 +34,59 @@ double rssMb() {
   f >> pages >> resident;
   return resident * (double)sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
+// Resident memory by kind, sampled while the program runs: the peak of VmHWM
+// alone does not tell what it is made of. Anonymous pages are the heap, stacks
+// and texture storage (ours and the GL driver's); file pages are the mapped
+// libraries and files; of those, the GL driver's libraries (Mesa, LLVM, the GL
+// dispatch) are counted apart.
+// Every this many frames the totals are read (/proc/self/statm: a few microseconds).
+constexpr size_t kMemorySampleFrames = 32;
+// The mappings (/proc/self/smaps: about a millisecond) are read again when the
+// resident set has grown by this much since the last time, at most this often.
+constexpr double kMappingsGrowthMb = 1.0;
+constexpr long kMappingsEveryFrames = 300;
+
+bool driverLibrary(const std::string& path) {
+  static const char* const kParts[] = {"/dri/", "libLLVM", "libgallium", "libglapi", "libGLX", "libGL.so",
+                                       "libGLdispatch", "libEGL", "libgbm", "libdrm", "libz3"};
+  for (const char* p : kParts)
+    if (path.find(p) != std::string::npos) return true;
+  return false;
+}
+
+// Resident MB of the GL driver's libraries (their code and their relocated data).
+double driverResidentMb() {
+  std::ifstream f("/proc/self/smaps");
+  std::string line;
+  bool driver = false;
+  double kb = 0;
+  while (std::getline(f, line)) {
+    if (line.empty()) continue;
+    if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 17) {  // a mapping's first line
+      const size_t slash = line.find('/');
+      driver = slash != std::string::npos && driverLibrary(line.substr(slash));
+    } else if (driver && line.compare(0, 4, "Rss:") == 0) {
+      kb += std::atof(line.c_str() + 4);
+    }
+  }
+  return kb / 1024.0;
+}
+
+void sampleMemory(StatsState::Memory& m, long frame) {
+  std::ifstream f("/proc/self/statm");
+  long pages = 0, resident = 0, shared = 0;
+  if (!(f >> pages >> resident >> shared)) return;
+  const double mb = static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  const double residentMb = resident * mb;
+  m.anonPeakMb = std::max(m.anonPeakMb, (resident - shared) * mb);
+  m.filePeakMb = std::max(m.filePeakMb, shared * mb);
+  if (residentMb >= m.residentAtMappingsMb + kMappingsGrowthMb && frame - m.mappingsFrame >= kMappingsEveryFrames) {
+    m.residentAtMappingsMb = residentMb;
+    m.mappingsFrame = frame;
+    m.driverPeakMb = std::max(m.driverPeakMb, driverResidentMb());
+  }
+}
+
 double unixMs() {
   using namespace std::chrono;
   return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
@@ -49,6 +103,8 @@ void Stats::record(const Frame& f) {
   s.clock.push_back(f.clock);
   s.wall.push_back(f.wall);
   s.marks.push_back(s.pendingMarks.exchange(0));
+  // After the frame's own figures are taken: the reading is not part of any frame.
+  if ((s.frame.size() - 1) % kMemorySampleFrames == 0) sampleMemory(s.memory, static_cast<long>(s.frame.size()));
 }
 
 Stats::Frame Stats::last() {
@@ -147,6 +203,10 @@ std::string Stats::summaryJson() {
     if (k != "entities" && k != "bodies") j["peak"][k] = v;
   j["rss_mb"] = round3(rssMb());
   j["rss_peak_mb"] = round3(statusMb("VmHWM:"));
+  // What the peak is made of, as sampled during the run (each the largest seen).
+  j["rss_anon_peak_mb"] = round3(s.memory.anonPeakMb);
+  j["rss_file_peak_mb"] = round3(s.memory.filePeakMb);
+  j["rss_gl_driver_mb"] = round3(s.memory.driverPeakMb);
   j["first_frame_unix_ms"] = round3(s.firstFrameUnixMs);
   j["first_frame_ms"] = round3(s.frame.empty() ? 0 : s.frame.front());
   return j.dump(2);

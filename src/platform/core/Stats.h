@@ -45,6 +45,12 @@ struct StatsService : Service<StatsService> {
   std::map<std::string, double> peaks;
   double firstFrameUnixMs = 0;
   std::atomic<uint8_t> pendingMarks{0};  // marks of the frame now running
+  // Resident memory by kind, the largest seen in the samples taken every few frames (MB).
+  struct Memory {
+    double anonPeakMb = 0, filePeakMb = 0, driverPeakMb = 0;
+    double residentAtMappingsMb = 0;  // resident when the mappings were last read
+    long mappingsFrame = -1000000;    // the frame they were last read at
+  } memory;
 };
 
 }  // namespace vt
