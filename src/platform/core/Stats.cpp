@@ -100,17 +100,19 @@ void Stats::record(const Frame& f) {
   s.update.push_back(f.updateMs);
   s.physics.push_back(f.physicsMs);
   s.render.push_back(f.renderMs);
-  s.clock.push_back(f.clock);
-  s.wall.push_back(f.wall);
-  s.marks.push_back(s.pendingMarks.exchange(0));
+  s.clock.push_back(static_cast<float>(f.clock));
+  s.interval.push_back(s.frame.size() == 1 ? 0.0f : static_cast<float>((f.wall - s.lastFrame.wall) * 1000.0));
+  const bool steady = f.clock >= kWarmUpSeconds;
+  if (steady && s.firstSteadyWall < 0) s.firstSteadyWall = f.wall;
+  s.marks.push_back(static_cast<uint8_t>(s.pendingMarks.exchange(0) | (steady ? StatsState::kSteadyBit : 0)));
+  s.lastFrame = f;
   // After the frame's own figures are taken: the reading is not part of any frame.
   if ((s.frame.size() - 1) % kMemorySampleFrames == 0) sampleMemory(s.memory, static_cast<long>(s.frame.size()));
 }
 
 Stats::Frame Stats::last() {
   const StatsState& s = st();
-  if (s.frame.empty()) return {0, 0, 0, 0};
-  return {s.frame.back(), s.update.back(), s.physics.back(), s.render.back(), s.clock.back(), s.wall.back()};
+  return s.lastFrame;
 }
 
 void Stats::gauge(const std::string& name, double value) {
@@ -153,25 +155,22 @@ std::string Stats::summaryJson() {
   j["render_ms"] = pcts(s.render, true);
   // The frames after the warm-up (first textures, first sounds, first layout).
   std::vector<float> steady;
+  auto isSteady = [&](size_t i) { return (s.marks[i] & StatsState::kSteadyBit) != 0; };
   for (size_t i = 0; i < s.frame.size(); ++i)
-    if (s.clock[i] >= kWarmUpSeconds) steady.push_back(s.frame[i]);
+    if (isSteady(i)) steady.push_back(s.frame[i]);
   j["steady_ms"] = pcts(steady, true);
   j["steady_ms"]["frames"] = steady.size();
   // Start-to-start intervals and the achieved rate after the warm-up (paced runs).
   std::vector<float> intervals;
-  size_t first = s.frame.size();
-  for (size_t i = 1; i < s.frame.size(); ++i) {
-    if (s.clock[i - 1] < kWarmUpSeconds) continue;
-    if (first == s.frame.size()) first = i - 1;
-    intervals.push_back(static_cast<float>((s.wall[i] - s.wall[i - 1]) * 1000.0));
-  }
+  for (size_t i = 1; i < s.frame.size(); ++i)
+    if (isSteady(i - 1)) intervals.push_back(s.interval[i]);
   j["interval_ms"] = pcts(intervals, true);
-  const double span = intervals.empty() ? 0 : s.wall.back() - s.wall[first];
+  const double span = intervals.empty() ? 0 : s.lastFrame.wall - s.firstSteadyWall;
   j["fps"] = span > 0 ? round3(intervals.size() / span) : 0.0;
   // The slowest frames after the warm-up, to find what a hitch was made of.
   std::vector<size_t> order;
   for (size_t i = 0; i < s.frame.size(); ++i)
-    if (s.clock[i] >= kWarmUpSeconds) order.push_back(i);
+    if (isSteady(i)) order.push_back(i);
   const size_t top = std::min<size_t>(5, order.size());
   std::partial_sort(order.begin(), order.begin() + top, order.end(),
                     [&](size_t a, size_t b) { return s.frame[a] > s.frame[b]; });
@@ -189,7 +188,7 @@ std::string Stats::summaryJson() {
   for (size_t m = 0; m < std::size(kMarkNames); ++m) {
     std::vector<float> with, without;
     for (size_t i = 0; i < s.frame.size(); ++i) {
-      if (s.clock[i] < kWarmUpSeconds) continue;
+      if (!isSteady(i)) continue;
       (s.marks[i] & (1u << m) ? with : without).push_back(s.frame[i]);
     }
     nlohmann::json mj = pcts(with, true);
