@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "Fresh.h"
@@ -247,7 +248,11 @@ BENCHMARK_CAPTURE(BM_SceneFrames, sandbox_bot, "sandbox", "", 2)->Iterations(450
 // blocks with and without drawing (the renderer taken out of the frame): the
 // physics step's mean time each way (step_drawn_us, step_undrawn_us) and
 // their ratio. Waiting for drawn frames must not slow the step. Beside them
-// the step's processor time each way (step_cpu_drawn_us, step_cpu_undrawn_us).
+// the step's processor time each way (step_cpu_drawn_us, step_cpu_undrawn_us),
+// and a third kind of block without drawing whose frames are stretched by
+// sleeping to the length of the drawn ones (step_waited_us): how much of the
+// difference is the time between steps (caches gone cold while the thread
+// waits) rather than what drawing does.
 struct StepClock : EngineSystem {
   StepClock(bool s, std::chrono::steady_clock::time_point* t, std::vector<double>* o) : start(s), t0(t), out(o) {}
   bool start;
@@ -285,7 +290,7 @@ void BM_PhysicsWorldDrawn(benchmark::State& state) {
     sr->size = {0.5f, 0.5f};
   }
   std::chrono::steady_clock::time_point t0;
-  std::vector<double> drawn, undrawn, *into = &undrawn;
+  std::vector<double> drawn, undrawn, waited, *into = &undrawn;
   std::vector<double> sink;
   StepClock before(true, &t0, &sink), after(false, &t0, &sink);
   double cpu0 = 0;
@@ -296,23 +301,32 @@ void BM_PhysicsWorldDrawn(benchmark::State& state) {
   Engine::get().addSystem(&after, 11);
   constexpr int kBlock = 300;
   long frame = 0;
+  double drawnFrameMs = 0, drawnFrames = 0;  // the drawn frames' mean length, for the waited blocks
   {
     Samples t(state);
     for (auto _ : state) {
-      const bool draw = frame / kBlock % 2 == 1;
+      const int way = static_cast<int>(frame / kBlock % 3);  // 0 undrawn, 1 drawn, 2 undrawn and waited
+      const bool draw = way == 1;
       if (frame % kBlock == 0) {
         if (draw) Engine::get().addSystem(r, -100);
         else if (Engine::get().hasSystem(r)) Engine::get().removeSystem(r);
       }
-      into = draw ? &drawn : &undrawn;
+      into = draw ? &drawn : way == 2 ? &waited : &undrawn;
       const bool settled = frame++ % kBlock >= 12;
       const size_t had = sink.size();
       const auto f0 = std::chrono::steady_clock::now();
       Engine::get().frame();
-      if (draw && settled) t.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count());
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count();
+      if (draw && settled) {
+        t.add(ms);
+        drawnFrameMs += ms;
+        ++drawnFrames;
+      }
+      if (way == 2 && drawnFrames > 0 && drawnFrameMs / drawnFrames > ms)
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(drawnFrameMs / drawnFrames - ms));
       if (settled) into->insert(into->end(), sink.begin() + static_cast<long>(had), sink.end());
       sink.resize(had);
-      if (settled) (draw ? cpuDrawn : cpuUndrawn).insert((draw ? cpuDrawn : cpuUndrawn).end(), cpuSink.begin(), cpuSink.end());
+      if (settled && way < 2) (draw ? cpuDrawn : cpuUndrawn).insert((draw ? cpuDrawn : cpuUndrawn).end(), cpuSink.begin(), cpuSink.end());
       cpuSink.clear();
     }
   }
@@ -323,12 +337,13 @@ void BM_PhysicsWorldDrawn(benchmark::State& state) {
   };
   state.counters["step_drawn_us"] = mean(drawn);
   state.counters["step_undrawn_us"] = mean(undrawn);
+  state.counters["step_waited_us"] = mean(waited);
   state.counters["step_ratio"] = mean(undrawn) > 0 ? mean(drawn) / mean(undrawn) : 0;
   state.counters["step_cpu_drawn_us"] = mean(cpuDrawn);
   state.counters["step_cpu_undrawn_us"] = mean(cpuUndrawn);
   state.counters["bodies"] = Physics2D::bodyCount();
 }
-BENCHMARK(BM_PhysicsWorldDrawn)->Arg(500)->Iterations(3600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsWorldDrawn)->Arg(500)->Iterations(5400)->Unit(benchmark::kMillisecond);
 
 // A window with nothing visible but its background, frame after frame: after
 // the first frames the picture does not change, so nothing is drawn.

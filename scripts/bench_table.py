@@ -23,7 +23,12 @@ RATIO_BUDGETS = [
     ("physics world N=100: frame / raw Box2D", "BM_PhysicsWorldFrames/100", "ours_mean_us", "raw_mean_us", 1.5),
     ("physics world N=500: frame / raw Box2D", "BM_PhysicsWorldFrames/500", "ours_mean_us", "raw_mean_us", 1.05),
     ("physics world N=1000: frame / raw Box2D", "BM_PhysicsWorldFrames/1000", "ours_mean_us", "raw_mean_us", 1.05),
-    ("physics world N=500 drawn: step / undrawn step", "BM_PhysicsWorldDrawn/500", "step_drawn_us", "step_undrawn_us", 1.2),
+    # The step's own cost of drawing: against undrawn frames paced to the drawn frames' length
+    # (both steps then start equally cold, as in the paced program); back to back is shown beside.
+    ("physics world N=500 drawn: step / undrawn step, same frame length", "BM_PhysicsWorldDrawn/500", "step_drawn_us",
+     "step_waited_us", 1.2),
+    ("physics world N=500 drawn: step / undrawn step back to back (shown)", "BM_PhysicsWorldDrawn/500",
+     "step_drawn_us", "step_undrawn_us", None),
     ("start to first frame (ms, slowest of 20)", "BM_StartToFirstFrame", "max_ms", None, 250.0),
 ]
 RSS_LIMIT_MB = 100
@@ -84,11 +89,14 @@ def budget_rows(micro_path, scenario_rows):
     for title, bench, fig, floor, limit in RATIO_BUDGETS:
         b = got.get(bench)
         if b is None or b.get(fig) is None or (floor and not b.get(floor)):
-            rows.append([title, "-", "-", "-", f"{limit:g}", "not run"])
+            rows.append([title, "-", "-", "-", "-" if limit is None else f"{limit:g}", "not run"])
             continue
         v = b[fig]
         if floor:
             ratio = v / b[floor]
+            if limit is None:
+                rows.append([title, f"{v:.3f}", f"{b[floor]:.3f}", f"{ratio:.2f}", "-", "-"])
+                continue
             rows.append([title, f"{v:.3f}", f"{b[floor]:.3f}", f"{ratio:.2f}", f"{limit:g}",
                          "holds" if ratio <= limit else "OVER"])
         else:

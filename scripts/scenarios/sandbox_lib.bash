@@ -40,10 +40,22 @@ json.dump(doc, open(path, "w"))
 PY
 }
 
+# A run that takes longer than this many seconds is stopped and shows as a
+# FAILED row, so one stalled scenario cannot hold up the whole bench.
+scenario_timeout="${VT_SCENARIO_TIMEOUT:-300}"
+
 scenario_run() {
   local name="$1"; shift
-  "$build/vantorel" sandbox --headless --seed 1 --assets "$scratch/assets" --prefs "$scratch/prefs.sqlite" \
-    --log "$scratch/log.txt" --stats "$scratch/stats.json" "$@"
+  local rc=0
+  rm -f "$scratch/stats.json"
+  timeout --kill-after=10 "$scenario_timeout" "$build/vantorel" sandbox --headless --seed 1 --assets "$scratch/assets" \
+    --prefs "$scratch/prefs.sqlite" --log "$scratch/log.txt" --stats "$scratch/stats.json" "$@" || rc=$?
+  if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+    local row="${name%%,*}"
+    printf 'scenario\tsandbox_%s\t-\t-\t-\t-\tFAILED\ttimed out after %s s (%s)\n' "${row// /_}" "$scenario_timeout" "$name"
+    return 0
+  fi
+  [ "$rc" -eq 0 ] || return "$rc"
   python3 - "$scratch/stats.json" "$name" <<'PY'
 import json, sys
 s = json.load(open(sys.argv[1]))

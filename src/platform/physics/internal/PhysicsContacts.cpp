@@ -16,9 +16,11 @@ std::pair<uint64_t, uint64_t> PhysicsWorld::pairKey(const ColliderRecord& a, con
 }
 
 bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
-  int la = std::clamp(fixtureRecord(fa)->col->entity().layer, 0, 31);
-  int lb = std::clamp(fixtureRecord(fb)->col->entity().layer, 0, 31);
-  if (ignore_[la] & (1u << lb)) return false;
+  if (anyIgnored_) {
+    int la = std::clamp(fixtureRecord(fa)->entity->layer, 0, 31);
+    int lb = std::clamp(fixtureRecord(fb)->entity->layer, 0, 31);
+    if (ignore_[la] & (1u << lb)) return false;
+  }
   return b2ContactFilter::ShouldCollide(fa, fb);
 }
 
@@ -35,6 +37,7 @@ void PhysicsWorld::setIgnoreLayers(int a, int b, bool ignore) {
     ignore_[a] &= ~(1u << b);
     ignore_[b] &= ~(1u << a);
   }
+  anyIgnored_ = std::any_of(std::begin(ignore_), std::end(ignore_), [](uint32_t m) { return m != 0; });
 }
 
 bool PhysicsWorld::ignoresLayers(int a, int b) const {

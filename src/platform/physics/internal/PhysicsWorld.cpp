@@ -98,6 +98,10 @@ BuiltShape buildShape(const Collider2D::Piece& piece, const Affine& m) {
   return s;
 }
 
+// The entity's world scale; an entity at the top of the tree (nearly every
+// body) has its own, read without walking the tree.
+Vec3 worldScale(const Entity& e) { return e.parent() ? e.lossyScale() : e.localScale(); }
+
 }  // namespace
 
 Pose poseOf(const Entity& e) {
@@ -227,6 +231,8 @@ void PhysicsWorld::applySettings(Rigidbody2D& rb) {
   b->SetAngularDamping(std::max(0.0f, rb.angularDrag_));
   b->SetBullet(rb.bullet_);
   if (b->IsFixedRotation() != rb.freezeRotation_) b->SetFixedRotation(rb.freezeRotation_);
+  r->freezeX = rb.freezeX_;
+  r->freezeY = rb.freezeY_;
   if (t == b2_dynamicBody && (rb.freezeX_ || rb.freezeY_)) {
     b2Vec2 v = b->GetLinearVelocity();
     if (rb.freezeX_) v.x = 0;
@@ -291,6 +297,7 @@ void PhysicsWorld::addCollider(Collider2D& c) {
   if (c.rec_) return;
   auto* r = new ColliderRecord;
   r->col = &c;
+  r->entity = &c.entity();
   r->serial = nextSerial_++;
   r->index = colliders_.size();
   colliders_.push_back(r);
@@ -607,12 +614,11 @@ void PhysicsWorld::syncBefore(float dt) {
       r->last = now;
     }
     r->fresh = false;
-    const Rigidbody2D& rb = *r->rb;
-    if (b->GetType() == b2_dynamicBody && (rb.freezeX_ || rb.freezeY_)) {
+    if ((r->freezeX || r->freezeY) && b->GetType() == b2_dynamicBody) {
       r->frozenAt = b->GetPosition();
       b2Vec2 v = b->GetLinearVelocity();
-      if (rb.freezeX_) v.x = 0;
-      if (rb.freezeY_) v.y = 0;
+      if (r->freezeX) v.x = 0;
+      if (r->freezeY) v.y = 0;
       b->SetLinearVelocity(v);
     }
   }
@@ -621,9 +627,9 @@ void PhysicsWorld::syncBefore(float dt) {
 void PhysicsWorld::checkColliders() {
   for (ColliderRecord* r : colliders_) {
     if (r->queued || (r->fixtures.empty() && !r->fixedBody)) continue;
-    Entity& ce = r->col->entity();
+    Entity& ce = *r->entity;
     if (r->attached && r->attached->entity == &ce) {
-      if (!(ce.lossyScale() == r->builtScale)) {
+      if (!(worldScale(ce) == r->builtScale)) {
         r->reshape = true;
         queue(*r);
       }
@@ -640,7 +646,7 @@ void PhysicsWorld::checkColliders() {
         r->fixedBody->SetTransform(toB2(now.p), now.rot * kDeg2Rad);
         r->last = now;
       }
-      if (!(ce.lossyScale() == r->builtScale)) {
+      if (!(worldScale(ce) == r->builtScale)) {
         r->reshape = true;
         queue(*r);
       }
@@ -666,11 +672,10 @@ void PhysicsWorld::syncAfter() {
     }
     b2Vec2 p = b->GetPosition();
     const float a = b->GetAngle();
-    const Rigidbody2D& rb = *r->rb;
-    if (b->GetType() == b2_dynamicBody && (rb.freezeX_ || rb.freezeY_)) {
+    if ((r->freezeX || r->freezeY) && b->GetType() == b2_dynamicBody) {
       b2Vec2 v = b->GetLinearVelocity();
-      if (rb.freezeX_) p.x = r->frozenAt.x, v.x = 0;
-      if (rb.freezeY_) p.y = r->frozenAt.y, v.y = 0;
+      if (r->freezeX) p.x = r->frozenAt.x, v.x = 0;
+      if (r->freezeY) p.y = r->frozenAt.y, v.y = 0;
       if (!(p == b->GetPosition())) b->SetTransform(p, a);
       b->SetLinearVelocity(v);
     }
@@ -679,10 +684,21 @@ void PhysicsWorld::syncAfter() {
     r->curPos = p;
     r->curAngle = a;
     if (p == r->prevPos && a == r->prevAngle) continue;
-    if (r->entity->parent()) nested = true;
-    writes_.push_back(r);
+    Entity& e = *r->entity;
+    if (e.parent()) {
+      nested = true;
+      writes_.push_back(r);
+      continue;
+    }
+    // At the top of the tree the pose written is the entity's pose as read back.
+    const float deg = a * kRad2Deg;
+    const Vec3 lp = e.localPosition(), le = e.localEulerAngles();
+    e.setLocalPosition({p.x, p.y, lp.z});
+    e.setLocalEulerAngles({le.x, le.y, deg});
+    r->last = {{p.x, p.y}, deg};
   }
-  if (nested) {
+  if (!nested) return;
+  {
     // Parents first, so a child's world pose is set against its parent's new one.
     auto depth = [](const Entity* e) {
       int d = 0;

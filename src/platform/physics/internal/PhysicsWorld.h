@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -37,34 +38,38 @@ inline b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
 inline Vec2 toVt(b2Vec2 v) { return {v.x, v.y}; }
 inline Affine poseMatrix(Pose p) { return Affine::TRS(p.p, p.rot, {1, 1}); }
 
-struct BodyRecord {
-  Rigidbody2D* rb = nullptr;
-  Entity* entity = nullptr;
+// The records are read for every body and collider at every step: what each
+// step reads comes first and fits one cache line.
+struct alignas(64) BodyRecord {
   b2Body* body = nullptr;
-  size_t index = 0;          // place in PhysicsWorld::bodies_
+  Entity* entity = nullptr;
+  Rigidbody2D* rb = nullptr;
   Pose last;                 // the entity's pose when body and entity last agreed
   b2Vec2 prevPos{0, 0}, curPos{0, 0};  // body pose after the last two steps (drawing)
   float prevAngle = 0, curAngle = 0;
   bool fresh = true;         // not stepped yet: an entity move puts it there at once
   bool driven = false;       // kinematic, moved toward its entity in this step
+  bool freezeX = false, freezeY = false;  // the body's frozen axes, as last applied
+  size_t index = 0;          // place in PhysicsWorld::bodies_
   b2Vec2 ownVel{0, 0};       // its own velocity, restored after a driven step
   float ownAngVel = 0;
   b2Vec2 frozenAt{0, 0};     // position before the step, for frozen axes
 };
 
-struct ColliderRecord {
-  Collider2D* col = nullptr;
-  uint64_t serial = 0;       // creation order, never reused
-  size_t index = 0;          // place in PhysicsWorld::colliders_
+struct alignas(64) ColliderRecord {
+  Entity* entity = nullptr;  // the collider's entity
   BodyRecord* attached = nullptr;
   b2Body* fixedBody = nullptr;  // own static body when no body is attached
   std::vector<b2Fixture*> fixtures;
-  Affine built;              // collider space -> body space, as the fixtures were made
   Vec3 builtScale{1, 1, 1};  // the entity's scale then
-  Pose last;                 // fixed colliders: the entity pose the body was put at
+  bool queued = false;
   bool dirty = true;         // rebuild (attachment, trigger flag, enabled)
   bool reshape = false;      // geometry changed: refit the fixtures
-  bool queued = false;
+  Collider2D* col = nullptr;
+  uint64_t serial = 0;       // creation order, never reused
+  size_t index = 0;          // place in PhysicsWorld::colliders_
+  Affine built;              // collider space -> body space, as the fixtures were made
+  Pose last;                 // fixed colliders: the entity pose the body was put at
 };
 
 struct JointRecord {
@@ -208,13 +213,16 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   std::unordered_map<const Entity*, BodyRecord*> byEntity_;
   std::vector<ColliderRecord*> dirtyColliders_;
   std::vector<JointRecord*> dirtyJoints_;
-  std::unordered_map<std::pair<uint64_t, uint64_t>, Pair, PairHash> pairs_;
+  // Pairs begin and end by the thousand in a busy step: their nodes come from a pool.
+  std::pmr::unsynchronized_pool_resource pairPool_;
+  std::pmr::unordered_map<std::pair<uint64_t, uint64_t>, Pair, PairHash> pairs_{&pairPool_};
   std::vector<Event> events_;
   std::vector<Event> eventBuf_, stayBuf_;
   bool dispatching_ = false;
   std::vector<Handle> scratch_;
   std::vector<BodyRecord*> writes_;
   uint32_t ignore_[32] = {};
+  bool anyIgnored_ = false;  // some pair of layers is ignored
   uint64_t nextSerial_ = 1;
   uint64_t stepIndex_ = 0;
   Vec2 gravity_{0, -9.81f};
