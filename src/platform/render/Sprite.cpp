@@ -75,11 +75,6 @@ std::map<std::string, std::shared_ptr<SpriteAsset>>& library() { return SpriteSe
 std::map<std::string, std::string>& missing() { return SpriteService::current().impl().missing; }
 uint64_t& useClock() { return SpriteService::current().impl().useClock; }
 constexpr size_t kMaxTexturesPerSprite = 6;
-// Large pictures (a log drawn at each size of its bounce) keep fewer sizes: at
-// most about this many bytes of texels that would be given back, and at least
-// two textures (atlas rooms are never reused: those are not let go for bytes).
-constexpr size_t kMaxTextureBytesPerSprite = 1u << 20;
-constexpr size_t kKeptWhateverTheBytes = 2;
 constexpr int kMaxTextureSide = 4096;
 // A picture drawn at least this large, the first time or at one size for this
 // many frames in a row, is rasterised at exactly that size: drawn texel for pixel, it needs no
@@ -233,28 +228,12 @@ namespace {
 // use, the cache grows past its size for this frame).
 const gfx::Texture* keepTexture(SpriteAsset& a, const SpriteAsset::Key& key, gfx::TexturePtr tex, long frame, long made) {
   if (!tex) return nullptr;
-  // Texels given back when the texture goes (its own, or a room on a page whose rooms are reused).
-  auto freed = [](const gfx::TexturePtr& t) {
-    return t && (t->owned || t->sharedPage >= 0) ? static_cast<size_t>(t->w) * static_cast<size_t>(t->h) * 4 : 0;
-  };
-  auto evictOldest = [&](bool onlyFreeing) {
+  if (a.textures.size() >= kMaxTexturesPerSprite && !a.textures.count(key)) {
     auto oldest = a.textures.end();
     for (auto it = a.textures.begin(); it != a.textures.end(); ++it)
-      if (it->second.frame != frame && (!onlyFreeing || freed(it->second.tex) > 0) &&
-          (oldest == a.textures.end() || it->second.lastUse < oldest->second.lastUse))
+      if (it->second.frame != frame && (oldest == a.textures.end() || it->second.lastUse < oldest->second.lastUse))
         oldest = it;
-    if (oldest == a.textures.end()) return false;
-    a.textures.erase(oldest);
-    return true;
-  };
-  if (!a.textures.count(key)) {
-    if (a.textures.size() >= kMaxTexturesPerSprite) evictOldest(false);
-    for (;;) {
-      if (a.textures.size() < kKeptWhateverTheBytes) break;
-      size_t held = freed(tex);
-      for (const auto& [k, c] : a.textures) held += freed(c.tex);
-      if (held <= kMaxTextureBytesPerSprite || !evictOldest(true)) break;
-    }
+    if (oldest != a.textures.end()) a.textures.erase(oldest);
   }
   auto& slot = a.textures[key];
   slot.tex = std::move(tex);
