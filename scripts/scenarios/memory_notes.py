@@ -30,11 +30,12 @@ def add_to_row(line, extra):
 
 
 def main():
+    rows = sys.stdin.readlines()  # first: the stats file is written by the run that prints them
     try:
         extra = notes(json.load(open(sys.argv[1])))
     except (OSError, ValueError, IndexError):
         extra = ""
-    for line in sys.stdin:
+    for line in rows:
         print(add_to_row(line, extra))
 
 
