@@ -44,6 +44,8 @@ void LevelScript::Start() {
                      std::to_string(stage[i]) + " knives, so it cannot end");
       break;
     }
+  // The log breaks when a stage is won: the pieces' pictures are made meanwhile.
+  if (vt::Entity* broken = cutWoodpre.get()) vt::SpriteRenderer::prepare(*broken);
   CreateStage();
 }
 
@@ -72,7 +74,7 @@ void LevelScript::LayOutColumn() {
 
 void LevelScript::AppearAnimation(vt::Entity* log) {
   if (!log) return;
-  log->setLocalScale({0.7f, 0.7f, 0.7f});
+  log->setLocalScale({kAppearFrom, kAppearFrom, kAppearFrom});
   log->SetActive(true);
   vt::EntityRef ref = log;
   vt::Tween::ScaleTo(*log, {1.1f, 1.1f, 1.1f}, 0.2f).SetEase(vt::Ease::OutSine).OnComplete([ref] {

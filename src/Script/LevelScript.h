@@ -52,6 +52,7 @@ class LevelScript : public vt::Component {
   void LayOutColumn();
   // The appear animation on any log.
   static void AppearAnimation(vt::Entity* log);
+  static constexpr float kAppearFrom = 0.7f;  // the scale a log appears at
 
  private:
   void CreateStage();

@@ -3,12 +3,14 @@
 #include <string>
 
 #include "Ads/GoogleAds.h"
+#include "Script/LevelScript.h"
 #include "Script/SoundManeger.h"
 #include "Script/Ui_Maneger.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
+#include "platform/render/SpriteRenderer.h"
 
 
 using vt::Prefs;
@@ -88,6 +90,11 @@ void Level_Maneger::Build(int storedLevel) {
     return;
   }
   _liveLevel = vt::Instantiate(source);
+  // The next level's log (with what is stuck in it) is drawn first as it
+  // appears: its pictures are made meanwhile, so that level starts without a hitch.
+  if (vt::Entity* next = levelTemplate(storedLevel + 1))
+    if (auto* script = next->GetComponent<LevelScript>())
+      if (vt::Entity* log = script->obstical.get()) vt::SpriteRenderer::prepare(*log, LevelScript::kAppearFrom);
 }
 
 void Level_Maneger::ShowCaption(int storedLevel) {

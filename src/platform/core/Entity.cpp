@@ -91,7 +91,7 @@ Affine Entity::worldMatrix() const {
 // The translation of worldMatrix() without its rotation part: each parent's
 // matrix applied to the point in the order worldMatrix() multiplies them, so
 // the result is the same to the last bit.
-Vec3 Entity::position() const {
+Vec3 Entity::positionUnderParent() const {
   Vec2 p = localPos_.xy();
   float z = localPos_.z;
   for (const Entity* a = parent_; a; a = a->parent_) {
@@ -105,12 +105,6 @@ void Entity::setPosition(Vec3 p) {
   if (!parent_) { localPos_ = p; return; }
   Vec2 l = parent_->worldMatrix().inverse().apply(p.xy());
   localPos_ = {l.x, l.y, p.z - parent_->position().z};
-}
-
-Vec3 Entity::eulerAngles() const {
-  Vec3 e = localEuler_;
-  for (const Entity* p = parent_; p; p = p->parent_) e += p->localEuler_;
-  return e;
 }
 
 void Entity::setEulerAngles(Vec3 e) {

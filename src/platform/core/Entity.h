@@ -55,9 +55,14 @@ class Entity final : public Object {
   // World transform, derived from the tree.
   Affine localMatrix() const;
   Affine worldMatrix() const;
-  Vec3 position() const;
+  // A root's position is its local one (inline: physics and drawing read it for every body).
+  Vec3 position() const { return parent_ ? positionUnderParent() : localPos_; }
   void setPosition(Vec3 p);
-  Vec3 eulerAngles() const;  // z is the world rotation about the screen axis
+  Vec3 eulerAngles() const {  // z is the world rotation about the screen axis
+    Vec3 e = localEuler_;
+    for (const Entity* p = parent_; p; p = p->parent_) e += p->localEuler_;
+    return e;
+  }
   void setEulerAngles(Vec3 e);
   float worldRotation() const { return eulerAngles().z; }
   Vec3 lossyScale() const;
@@ -89,6 +94,7 @@ class Entity final : public Object {
   bool keepOnLoad() const { return keep_; }
 
  private:
+  Vec3 positionUnderParent() const;
   friend class World;
   friend class SceneLoader;
   friend class SceneLoaderImpl;

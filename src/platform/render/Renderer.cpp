@@ -195,6 +195,7 @@ void Renderer::drawWorld(float alpha) {
     v.ppu = v.h / 10.0f;
   }
   gfx::clear(cam ? cam->backgroundColor : Color{0.1f, 0.1f, 0.12f, 1});
+  uploadPreparedSprite();
   // The world and the UI are drawn in the play area.
   if (Screen::letterboxed()) gfx::setFrame(Screen::areaX(), Screen::areaY(), Screen::width(), Screen::height());
 

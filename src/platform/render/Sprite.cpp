@@ -41,6 +41,7 @@ struct SpriteAsset {
   mutable std::map<Key, Cached> textures;
   // The last size asked for in whole pixels and how many times in a row.
   mutable int lastW = 0, lastH = 0, repeats = 0;
+  mutable int still = 0;  // the same count, up to kSettleFrames
   // A rasterisation running on another thread while a texture of a nearby size stands in.
   struct Job {
     Key key;
@@ -49,6 +50,16 @@ struct SpriteAsset {
     std::future<std::vector<uint32_t>> px;
   };
   mutable std::optional<Job> job;
+  // Pictures rasterised ahead of their first draw (prepare), uploaded once
+  // their pixels are done; kept out of the cache (no stand-in, no eviction)
+  // until a draw asks for their key, so what is drawn stays the same.
+  struct Ahead {
+    Key key;
+    int w = 0, h = 0;
+    gfx::detail::PixelsLater px;
+    gfx::TexturePtr tex;  // uploaded
+  };
+  mutable std::vector<Ahead> ahead;
 };
 
 struct SpriteService::Impl {
@@ -56,6 +67,8 @@ struct SpriteService::Impl {
   // Names already looked up and not found, with the reason (no file probing every frame).
   std::map<std::string, std::string> missing;
   uint64_t useClock = 0;
+  // Sprites with pictures made ahead not uploaded yet.
+  std::vector<std::weak_ptr<SpriteAsset>> preparing;
 };
 
 // Physics asks for sprite outlines (polygon colliders) through core's seam.
@@ -89,6 +102,14 @@ constexpr int kExactAfterRepeats = 2;
 // is drawn at each frame does not depend on the machine's speed.
 constexpr float kStandInFactor = 2.0f;
 constexpr uint64_t kJobFrames = 8;
+// While the size keeps changing, a stand-in this close (drawn at most this much
+// larger than its texels, or this much smaller) is drawn as it is and nothing new
+// is rasterised: a picture tweened through sizes is rasterised once it settles
+// (the same pixel size kSettleFrames frames in a row), or where the nearest
+// texture would be drawn blurred or aliased.
+constexpr float kCloseUpscale = 1.25f;
+constexpr float kCloseDownscale = 1.5f;
+constexpr int kSettleFrames = 12;
 
 // Reads data-pivot / data-border from the root svg element.
 void readMetadata(const std::string& file, SpriteAsset& a) {
@@ -262,8 +283,9 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
   const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
   if (pw == a.lastW && ph == a.lastH) {
     a.repeats = std::min(a.repeats + 1, kExactAfterRepeats);
+    a.still = std::min(a.still + 1, kSettleFrames);
   } else {
-    a.lastW = pw, a.lastH = ph, a.repeats = 0;
+    a.lastW = pw, a.lastH = ph, a.repeats = 0, a.still = 0;
   }
   const bool exact = std::max(w, h) >= kExactFromPx && (a.repeats >= kExactAfterRepeats || a.textures.empty()) && pw >= 1 && ph >= 1 &&
                      pw <= kMaxTextureSide && ph <= kMaxTextureSide;
@@ -281,6 +303,26 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
     return it->second.tex.get();
   }
   int tw = exact ? pw : bucketSize(std::get<0>(key)), th = exact ? ph : bucketSize(std::get<1>(key));
+  // Made ahead: taken into the cache (its pixels uploaded with this frame if
+  // they were not yet), for this size, or else to stand in for it (drawn
+  // scaled like a texture of an earlier frame) when near enough.
+  for (auto ah = a.ahead.begin(); ah != a.ahead.end();) {
+    const bool mine = ah->key == key || ah->key == std::make_tuple(pw, ph, true);
+    const float fx = ah->w / std::max(w, 1.0f), fy = ah->h / std::max(h, 1.0f);
+    if (!mine && (fx > kStandInFactor || fy > kStandInFactor || fx * kStandInFactor < 1 || fy * kStandInFactor < 1)) {
+      ++ah;
+      continue;
+    }
+    SpriteAsset::Ahead taken = std::move(*ah);
+    ah = a.ahead.erase(ah);
+    gfx::TexturePtr tex;
+    if (taken.tex && taken.tex->generation == gfx::generation()) tex = std::move(taken.tex);
+    else if (taken.px.valid()) tex = gfx::detail::createAtlasTextureLater(taken.w, taken.h, std::move(taken.px));
+    if (!tex) continue;  // the window was made again since: made when drawn
+    if (mine) return keepTexture(a, taken.key, std::move(tex), frame, frame);
+    keepTexture(a, taken.key, std::move(tex), frame, frame - 1);
+    break;
+  }
   // The nearest texture made in an earlier frame stands in while this size is
   // rasterised elsewhere (one rasterisation at a time per picture).
   auto standIn = a.textures.end();
@@ -299,7 +341,9 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
   standIn = a.textures.end();
 #endif
   if (standIn != a.textures.end()) {
-    if (!a.job) {
+    const float sx = standIn->second.tex->w / ww, sy = standIn->second.tex->h / hh;
+    const bool close = sx * kCloseUpscale >= 1 && sy * kCloseUpscale >= 1 && sx <= kCloseDownscale && sy <= kCloseDownscale;
+    if (!a.job && (!close || a.still >= kSettleFrames)) {
       auto doc = a.doc;
       try {
         a.job = SpriteAsset::Job{key, tw, th, gfx::presentedFrames() + kJobFrames,
@@ -329,8 +373,62 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
   return keepTexture(a, key, gfx::createAtlasTexture(tw, th, px.data()), frame, frame);
 }
 
+void Sprite::prepare(float w, float h) const {
+#if !defined(__EMSCRIPTEN__)  // the page draws pictures on its own thread only
+  if (!asset_ || !gfx::isOpen()) return;
+  SpriteAsset& a = *asset_;
+  w = std::fabs(w), h = std::fabs(h);
+  const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
+  // The key of a first draw at this size (texture() above).
+  const bool exact = std::max(w, h) >= kExactFromPx && pw >= 1 && ph >= 1 && pw <= kMaxTextureSide && ph <= kMaxTextureSide;
+  const SpriteAsset::Key key = exact ? std::make_tuple(pw, ph, true) : std::make_tuple(bucketOf(w), bucketOf(h), false);
+  // Not when a draw at this size finds a texture already, its own or one to stand in.
+  for (const auto& [k, c] : a.textures) {
+    if (!c.tex || c.tex->generation != gfx::generation()) continue;
+    const float fx = c.tex->w / std::max(w, 1.0f), fy = c.tex->h / std::max(h, 1.0f);
+    if (k == key || (fx <= kStandInFactor && fy <= kStandInFactor && fx * kStandInFactor >= 1 && fy * kStandInFactor >= 1)) return;
+  }
+  for (const SpriteAsset::Ahead& ah : a.ahead)
+    if (ah.key == key) return;
+  const int tw = exact ? pw : bucketSize(std::get<0>(key)), th = exact ? ph : bucketSize(std::get<1>(key));
+  try {
+    auto doc = a.doc;
+    a.ahead.push_back({key, tw, th, std::async(std::launch::async, [doc, tw, th] { return gfx::rasterize(*doc, tw, th); }).share(), {}});
+    SpriteService::current().impl().preparing.push_back(asset_);
+  } catch (const std::system_error&) {  // no thread to be had: made when first drawn
+  }
+#else
+  (void)w, (void)h;
+#endif
+}
+
+void uploadPreparedSprite() {
+  auto& list = SpriteService::current().impl().preparing;
+  for (auto it = list.begin(); it != list.end();) {
+    std::shared_ptr<SpriteAsset> a = it->lock();
+    bool left = false;
+    if (a)
+      for (SpriteAsset::Ahead& ah : a->ahead) {
+        if (ah.tex) continue;
+        if (ah.px.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+          left = true;
+          continue;
+        }
+        const std::vector<uint32_t>& px = ah.px.get();
+        ah.tex = gfx::createAtlasTexture(ah.w, ah.h, px.data());
+        ah.px = {};
+        return;  // one a frame
+      }
+    if (left) ++it;
+    else it = list.erase(it);
+  }
+}
+
 void dropSpriteTextures() {
-  for (auto& [n, a] : library()) a->textures.clear();
+  for (auto& [n, a] : library()) {
+    a->textures.clear();
+    a->ahead.clear();
+  }
 }
 
 size_t spriteTextureCount() {

@@ -56,6 +56,11 @@ class Sprite {
 
   // Renderer side: a texture of this picture for drawing at about w x h pixels.
   const gfx::Texture* texture(float w, float h) const;
+  // Rasterises ahead, on another thread, the texture a first draw at w x h
+  // pixels would make, so that draw neither rasterises nor waits for it (it
+  // waits only when the pixels are not done by then). Nothing is drawn
+  // differently: the texture joins the cache when a draw asks for that size.
+  void prepare(float w, float h) const;
 
   bool operator==(const Sprite& o) const { return asset_ == o.asset_ && pivot_ == o.pivot_; }
 
@@ -71,6 +76,9 @@ struct Codec<Sprite> {
   static void read(const json& j, Sprite& v, LoadContext& c);
 };
 
+// Uploads one picture made ahead (Sprite::prepare) whose pixels are done, if
+// any: called once a frame by the renderer.
+void uploadPreparedSprite();
 // Drops every cached texture (they are rebuilt when next drawn).
 void dropSpriteTextures();
 // Number of sprite textures alive (for tests of the cache).

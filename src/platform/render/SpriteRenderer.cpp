@@ -5,7 +5,9 @@
 
 #include "platform/core/Entity.h"
 #include "platform/core/Registry.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderService.h"
+#include "platform/core/Screen.h"
 
 namespace vt {
 namespace {
@@ -33,6 +35,22 @@ SpriteRenderer::~SpriteRenderer() {
 }
 
 const std::vector<SpriteRenderer*>& SpriteRenderer::all() { return renderers(); }
+
+void SpriteRenderer::prepare(const Entity& root, float scale) {
+  const Camera* cam = Camera::main();
+  const float ppu = cam ? cam->pixelsPerUnit() : float(Screen::height()) / 10.0f;  // as the renderer sees it
+  auto walk = [ppu](auto& self, const Entity& e, Vec3 scale) -> void {
+    if (const auto* r = e.GetComponent<SpriteRenderer>(); r && r->sprite.valid()) {
+      const Vec2 s = r->drawnSize();
+      r->sprite.prepare(s.x * scale.x * ppu, s.y * scale.y * ppu);
+    }
+    for (const Entity* c : e.children()) {
+      const Vec3 k = c->localScale();
+      self(self, *c, {scale.x * k.x, scale.y * k.y, scale.z * k.z});
+    }
+  };
+  walk(walk, root, root.lossyScale() * scale);
+}
 
 Vec2 SpriteRenderer::drawnSize() const {
   if (size.x > 0 && size.y > 0) return size;

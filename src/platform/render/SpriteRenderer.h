@@ -27,6 +27,12 @@ class SpriteRenderer : public Component, public Tinted {
   Bounds bounds() const;
 
   static const std::vector<SpriteRenderer*>& all();
+  // Rasterises ahead (Sprite::prepare) the pictures of root and everything
+  // under it, active or not, at the size each is drawn where root's own
+  // transform, scaled by `scale`, puts it under the main camera: for what is
+  // made later (a template instantiated mid-play), so its first frame neither
+  // rasterises nor waits.
+  static void prepare(const Entity& root, float scale = 1);
   uint64_t sequence() const { return seq_; }
 
  private:

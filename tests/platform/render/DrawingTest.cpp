@@ -5,9 +5,13 @@
 
 #include <cstdlib>
 #include <random>
+#include <chrono>
+#include <cmath>
 #include <string>
+#include <thread>
 
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
 #include "platform/render/internal/Backend.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
@@ -213,13 +217,30 @@ TEST(Drawing, APictureChangingSizeIsDrawnScaledWhileItsNewSizeIsRasterisedElsewh
   }
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->w, 200) << "a still picture keeps its exact size";
+  // Growing by less than a quarter: the texture it has is drawn scaled, nothing new is made.
   std::vector<int> widths;
   for (int i = 1; i <= 9; ++i) {
     widths.push_back(s.texture(200.0f + 5 * i, 200.0f + 5 * i)->w);
     w.frames(1);
   }
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(widths[static_cast<size_t>(i)], 200) << "frame " << i + 1 << " of the change";
-  EXPECT_EQ(widths[8], 215) << "the size step of the first changed size, rasterised meanwhile";
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(widths[static_cast<size_t>(i)], 200) << "frame " << i + 1 << " of the change";
+  // Settled at 245: rasterised at that size once it has held 12 frames, taken 8 frames later.
+  widths.clear();
+  for (int i = 0; i < 24; ++i) {
+    widths.push_back(s.texture(245, 245)->w);
+    w.frames(1);
+  }
+  // (the last frame of the growth drew 245 already: one of the 12)
+  for (int i = 0; i < 19; ++i) EXPECT_EQ(widths[static_cast<size_t>(i)], 200) << "frame " << i + 1 << " at the settled size";
+  EXPECT_EQ(widths.back(), 245) << "the settled size, rasterised meanwhile";
+  // A jump far past the nearest texture starts its rasterisation at once.
+  widths.clear();
+  for (int i = 0; i < 9; ++i) {
+    widths.push_back(s.texture(200.0f + 40 * (i + 3), 200.0f + 40 * (i + 3))->w);
+    w.frames(1);
+  }
+  EXPECT_EQ(widths[0], 245) << "the nearest texture stands in";
+  EXPECT_GT(widths[8], 245) << "the first far size, rasterised meanwhile";
 }
 
 // The pictures of a changing size come and go (a sprite keeps a few): their
@@ -272,6 +293,42 @@ TEST(Drawing, TextThatKeepsChangingReusesTheRoomOfItsOldPictures) {
   label->fontSize = 200;
   w.frames(1);
   EXPECT_GT(compare(empty, r.lastFrame()).pixels, 500) << "the last text is drawn";
+}
+
+// A template's pictures made ahead (for what appears mid-play): its first
+// frame uploads and waits for nothing, and looks as it would have without.
+TEST(Drawing, PicturesMadeAheadAreTheOnesTheFirstDrawWouldMake) {
+  test::TestWorld w;
+  test::RenderScope r;
+  ASSERT_TRUE(w.loadScene(R"({"entities": [
+    {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographicSize": 4.8}]},
+    {"name": "Pieces", "active": false, "scale": [1.5, 1.5, 1], "children": [
+      {"name": "Big", "position": [-1, 0, 0], "components": [{"type": "SpriteRenderer", "sprite": "knife/log_piece1"}]},
+      {"name": "Small", "position": [1.5, 0, 0], "scale": [0.5, 0.5, 1], "components": [{"type": "SpriteRenderer", "sprite": "sandbox/coin"}]}]}]})"))
+      << w.log();
+  Entity* pieces = w.entity("Pieces");
+  w.frames(1);
+  const size_t cached = spriteTextureCount();
+  SpriteRenderer::prepare(*pieces);
+  for (int i = 0; i < 50; ++i) {  // the pixels come from other threads: a few frames to upload them
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    w.frames(1);
+  }
+  EXPECT_EQ(spriteTextureCount(), cached) << "made ahead, kept out of the cache until drawn";
+  pieces->SetActive(true);
+  const Entity* big = w.entity("Big");
+  const SpriteRenderer* sr = big->GetComponent<SpriteRenderer>();
+  const Vec2 px = sr->drawnSize() * 1.5f * Camera::main()->pixelsPerUnit();
+  const gfx::Texture* t = sr->sprite.texture(px.x, px.y);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->w, static_cast<int>(std::lround(px.x))) << "the exact size a first draw makes";
+  EXPECT_TRUE(gfx::detail::pages().uploads.empty()) << "nothing left to upload with the first frame";
+  w.frames(1);
+  const FramePixels ahead = r.lastFrame();
+  dropSpriteTextures();
+  w.frames(1);  // made as the frame asks for it
+  const Difference d = compare(ahead, r.lastFrame());
+  EXPECT_EQ(d.pixels, 0) << "worst channel difference " << d.worst;
 }
 
 TEST(Drawing, LargeStillPicturesAreRasterisedTexelForPixel) {
