@@ -19,7 +19,7 @@ if [ ! -s "$dir/stats.json" ]; then
 fi
 won=$(grep -c '^info Knife bot won level' "$dir/log.txt" || true)
 lost=$(grep -c '^info Knife bot lost level' "$dir/log.txt" || true)
-python3 - "$dir/stats.json" "$won" "$lost" <<'PY'
+python3 - "$dir/stats.json" "$won" "$lost" <<'PY' | python3 "$VT_LIB_DIR/memory_notes.py" "$dir/stats.json"
 import json, sys
 s = json.load(open(sys.argv[1]))
 won, lost = int(sys.argv[2]), int(sys.argv[3])

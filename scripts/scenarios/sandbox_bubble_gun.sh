@@ -12,4 +12,4 @@ cat > "$scratch/input.txt" <<'IN'
 200 down 100 560
 18200 up 100 560
 IN
-scenario_run "bubble gun held 60 s" --frames 18300 --input "$scratch/input.txt"
+scenario_run "bubble gun held 60 s" --frames 18300 --input "$scratch/input.txt" | python3 scripts/scenarios/memory_notes.py "$scratch/stats.json"

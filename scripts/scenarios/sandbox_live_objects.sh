@@ -20,6 +20,6 @@ for i in range($n):
     e = {'name': 'Stress', 'use': '$kind', 'position': [random.uniform(-2.6, 2.6), random.uniform(-2.5, 4.5), 10]}
     if '$kind' == 'Bullet': e['rotation'] = random.uniform(0, 360)
     doc['entities'].append(e)"
-    scenario_run "$n live ${kind,,}s" --frames 1050
+    scenario_run "$n live ${kind,,}s" --frames 1050 | python3 scripts/scenarios/memory_notes.py "$scratch/stats.json"
   done
 done

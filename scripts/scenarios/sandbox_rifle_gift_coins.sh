@@ -21,4 +21,4 @@ cat > "$scratch/input.txt" <<'IN'
 9300 click GiftCreat
 13490 up 100 560
 IN
-scenario_run "rifle held, gift volley, coin shower" --frames 13500 --input "$scratch/input.txt"
+scenario_run "rifle held, gift volley, coin shower" --frames 13500 --input "$scratch/input.txt" | python3 scripts/scenarios/memory_notes.py "$scratch/stats.json"

@@ -5,6 +5,8 @@ The run with the median p99 is shown; see lib.sh for the checks."""
 import json
 import sys
 
+from memory_notes import notes as memory_notes
+
 NOISE_MS = 0.5  # a slowest frame within this of p99 is no hitch, whatever the ratio
 
 
@@ -48,6 +50,8 @@ def main():
             notes.append(f"per_body_us={fig['p50'] * 1000 / opts['per-body']:.3f}")
     rss = r.get("rss_peak_mb", r.get("rss_mb", 0))
     notes.append(f"rss_peak_mb={rss:.0f}")
+    if memory_notes(r):
+        notes.append(memory_notes(r))
     if rss >= opts.get("rss", 100):
         failed.append(f"rss >= {opts.get('rss', 100):g} MB")
     notes.append(f"entities={r.get('entities', 0)} bodies={r.get('bodies', 0)}")

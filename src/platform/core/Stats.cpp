@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <iterator>
 #include <chrono>
@@ -33,6 +34,59 @@ double rssMb() {
   f >> pages >> resident;
   return resident * (double)sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
+// Resident memory by kind, sampled while the program runs: the peak of VmHWM
+// alone does not tell what it is made of. Anonymous pages are the heap, stacks
+// and texture storage (ours and the GL driver's); file pages are the mapped
+// libraries and files; of those, the GL driver's libraries (Mesa, LLVM, the GL
+// dispatch) are counted apart.
+// Every this many frames the totals are read (/proc/self/statm: a few microseconds).
+constexpr size_t kMemorySampleFrames = 32;
+// The mappings (/proc/self/smaps: about a millisecond) are read again when the
+// resident set has grown by this much since the last time, at most this often.
+constexpr double kMappingsGrowthMb = 1.0;
+constexpr long kMappingsEveryFrames = 300;
+
+bool driverLibrary(const std::string& path) {
+  static const char* const kParts[] = {"/dri/", "libLLVM", "libgallium", "libglapi", "libGLX", "libGL.so",
+                                       "libGLdispatch", "libEGL", "libgbm", "libdrm", "libz3"};
+  for (const char* p : kParts)
+    if (path.find(p) != std::string::npos) return true;
+  return false;
+}
+
+// Resident MB of the GL driver's libraries (their code and their relocated data).
+double driverResidentMb() {
+  std::ifstream f("/proc/self/smaps");
+  std::string line;
+  bool driver = false;
+  double kb = 0;
+  while (std::getline(f, line)) {
+    if (line.empty()) continue;
+    if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 17) {  // a mapping's first line
+      const size_t slash = line.find('/');
+      driver = slash != std::string::npos && driverLibrary(line.substr(slash));
+    } else if (driver && line.compare(0, 4, "Rss:") == 0) {
+      kb += std::atof(line.c_str() + 4);
+    }
+  }
+  return kb / 1024.0;
+}
+
+void sampleMemory(StatsState::Memory& m, long frame) {
+  std::ifstream f("/proc/self/statm");
+  long pages = 0, resident = 0, shared = 0;
+  if (!(f >> pages >> resident >> shared)) return;
+  const double mb = static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  const double residentMb = resident * mb;
+  m.anonPeakMb = std::max(m.anonPeakMb, (resident - shared) * mb);
+  m.filePeakMb = std::max(m.filePeakMb, shared * mb);
+  if (residentMb >= m.residentAtMappingsMb + kMappingsGrowthMb && frame - m.mappingsFrame >= kMappingsEveryFrames) {
+    m.residentAtMappingsMb = residentMb;
+    m.mappingsFrame = frame;
+    m.driverPeakMb = std::max(m.driverPeakMb, driverResidentMb());
+  }
+}
+
 double unixMs() {
   using namespace std::chrono;
   return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
@@ -46,15 +100,19 @@ void Stats::record(const Frame& f) {
   s.update.push_back(f.updateMs);
   s.physics.push_back(f.physicsMs);
   s.render.push_back(f.renderMs);
-  s.clock.push_back(f.clock);
-  s.wall.push_back(f.wall);
-  s.marks.push_back(s.pendingMarks.exchange(0));
+  s.clock.push_back(static_cast<float>(f.clock));
+  s.interval.push_back(s.frame.size() == 1 ? 0.0f : static_cast<float>((f.wall - s.lastFrame.wall) * 1000.0));
+  const bool steady = f.clock >= kWarmUpSeconds;
+  if (steady && s.firstSteadyWall < 0) s.firstSteadyWall = f.wall;
+  s.marks.push_back(static_cast<uint8_t>(s.pendingMarks.exchange(0) | (steady ? StatsState::kSteadyBit : 0)));
+  s.lastFrame = f;
+  // After the frame's own figures are taken: the reading is not part of any frame.
+  if ((s.frame.size() - 1) % kMemorySampleFrames == 0) sampleMemory(s.memory, static_cast<long>(s.frame.size()));
 }
 
 Stats::Frame Stats::last() {
   const StatsState& s = st();
-  if (s.frame.empty()) return {0, 0, 0, 0};
-  return {s.frame.back(), s.update.back(), s.physics.back(), s.render.back(), s.clock.back(), s.wall.back()};
+  return s.lastFrame;
 }
 
 void Stats::gauge(const std::string& name, double value) {
@@ -97,25 +155,22 @@ std::string Stats::summaryJson() {
   j["render_ms"] = pcts(s.render, true);
   // The frames after the warm-up (first textures, first sounds, first layout).
   std::vector<float> steady;
+  auto isSteady = [&](size_t i) { return (s.marks[i] & StatsState::kSteadyBit) != 0; };
   for (size_t i = 0; i < s.frame.size(); ++i)
-    if (s.clock[i] >= kWarmUpSeconds) steady.push_back(s.frame[i]);
+    if (isSteady(i)) steady.push_back(s.frame[i]);
   j["steady_ms"] = pcts(steady, true);
   j["steady_ms"]["frames"] = steady.size();
   // Start-to-start intervals and the achieved rate after the warm-up (paced runs).
   std::vector<float> intervals;
-  size_t first = s.frame.size();
-  for (size_t i = 1; i < s.frame.size(); ++i) {
-    if (s.clock[i - 1] < kWarmUpSeconds) continue;
-    if (first == s.frame.size()) first = i - 1;
-    intervals.push_back(static_cast<float>((s.wall[i] - s.wall[i - 1]) * 1000.0));
-  }
+  for (size_t i = 1; i < s.frame.size(); ++i)
+    if (isSteady(i - 1)) intervals.push_back(s.interval[i]);
   j["interval_ms"] = pcts(intervals, true);
-  const double span = intervals.empty() ? 0 : s.wall.back() - s.wall[first];
+  const double span = intervals.empty() ? 0 : s.lastFrame.wall - s.firstSteadyWall;
   j["fps"] = span > 0 ? round3(intervals.size() / span) : 0.0;
   // The slowest frames after the warm-up, to find what a hitch was made of.
   std::vector<size_t> order;
   for (size_t i = 0; i < s.frame.size(); ++i)
-    if (s.clock[i] >= kWarmUpSeconds) order.push_back(i);
+    if (isSteady(i)) order.push_back(i);
   const size_t top = std::min<size_t>(5, order.size());
   std::partial_sort(order.begin(), order.begin() + top, order.end(),
                     [&](size_t a, size_t b) { return s.frame[a] > s.frame[b]; });
@@ -133,7 +188,7 @@ std::string Stats::summaryJson() {
   for (size_t m = 0; m < std::size(kMarkNames); ++m) {
     std::vector<float> with, without;
     for (size_t i = 0; i < s.frame.size(); ++i) {
-      if (s.clock[i] < kWarmUpSeconds) continue;
+      if (!isSteady(i)) continue;
       (s.marks[i] & (1u << m) ? with : without).push_back(s.frame[i]);
     }
     nlohmann::json mj = pcts(with, true);
@@ -147,6 +202,10 @@ std::string Stats::summaryJson() {
     if (k != "entities" && k != "bodies") j["peak"][k] = v;
   j["rss_mb"] = round3(rssMb());
   j["rss_peak_mb"] = round3(statusMb("VmHWM:"));
+  // What the peak is made of, as sampled during the run (each the largest seen).
+  j["rss_anon_peak_mb"] = round3(s.memory.anonPeakMb);
+  j["rss_file_peak_mb"] = round3(s.memory.filePeakMb);
+  j["rss_gl_driver_mb"] = round3(s.memory.driverPeakMb);
   j["first_frame_unix_ms"] = round3(s.firstFrameUnixMs);
   j["first_frame_ms"] = round3(s.frame.empty() ? 0 : s.frame.front());
   return j.dump(2);

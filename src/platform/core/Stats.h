@@ -39,12 +39,23 @@ class Stats {
 
 // The statistics of one run, owned by the runtime.
 struct StatsService : Service<StatsService> {
+  // One entry per frame (a long run keeps hundreds of thousands: kept small).
   std::vector<float> frame, update, physics, render;
-  std::vector<double> clock, wall;
-  std::vector<uint8_t> marks;  // one bit per kind of marked work
+  std::vector<float> clock;     // the game clock at the frame's start (s)
+  std::vector<float> interval;  // from the previous frame's start (ms; 0 for the first)
+  std::vector<uint8_t> marks;   // one bit per kind of marked work, and kSteadyBit
+  static constexpr uint8_t kSteadyBit = 0x80;  // the frame is past the warm-up
+  Stats::Frame lastFrame{0, 0, 0, 0};
+  double firstSteadyWall = -1;  // the start of the first frame past the warm-up (s; -1: none yet)
   std::map<std::string, double> peaks;
   double firstFrameUnixMs = 0;
   std::atomic<uint8_t> pendingMarks{0};  // marks of the frame now running
+  // Resident memory by kind, the largest seen in the samples taken every few frames (MB).
+  struct Memory {
+    double anonPeakMb = 0, filePeakMb = 0, driverPeakMb = 0;
+    double residentAtMappingsMb = 0;  // resident when the mappings were last read
+    long mappingsFrame = -1000000;    // the frame they were last read at
+  } memory;
 };
 
 }  // namespace vt
