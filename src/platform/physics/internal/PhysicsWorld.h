@@ -12,7 +12,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#if __has_include(<memory_resource>)
 #include <memory_resource>
+#define VT_PHYSICS_PAIR_POOL 1
+#endif
 #include <unordered_map>
 #include <vector>
 
@@ -214,8 +217,12 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   std::vector<ColliderRecord*> dirtyColliders_;
   std::vector<JointRecord*> dirtyJoints_;
   // Pairs begin and end by the thousand in a busy step: their nodes come from a pool.
+#if defined(VT_PHYSICS_PAIR_POOL)
   std::pmr::unsynchronized_pool_resource pairPool_;
   std::pmr::unordered_map<std::pair<uint64_t, uint64_t>, Pair, PairHash> pairs_{&pairPool_};
+#else  // a standard library without pool resources (the browser build's)
+  std::unordered_map<std::pair<uint64_t, uint64_t>, Pair, PairHash> pairs_;
+#endif
   std::vector<Event> events_;
   std::vector<Event> eventBuf_, stayBuf_;
   bool dispatching_ = false;
