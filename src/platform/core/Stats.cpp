@@ -39,12 +39,13 @@ double rssMb() {
 // and texture storage (ours and the GL driver's); file pages are the mapped
 // libraries and files; of those, the GL driver's libraries (Mesa, LLVM, the GL
 // dispatch) are counted apart.
-// Every this many frames the totals are read (/proc/self/statm: a few microseconds).
-constexpr size_t kMemorySampleFrames = 32;
+// Every this many frames the totals are read (/proc/self/statm: a few microseconds,
+// so rarely that no percentile of the frames carries them).
+constexpr size_t kMemorySampleFrames = 300;
 // The mappings (/proc/self/smaps: about a millisecond) are read again when the
 // resident set has grown by this much since the last time, at most this often.
 constexpr double kMappingsGrowthMb = 1.0;
-constexpr long kMappingsEveryFrames = 300;
+constexpr long kMappingsEveryFrames = 3000;
 
 bool driverLibrary(const std::string& path) {
   static const char* const kParts[] = {"/dri/", "libLLVM", "libgallium", "libglapi", "libGLX", "libGL.so",
