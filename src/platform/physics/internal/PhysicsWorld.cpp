@@ -135,6 +135,7 @@ void PhysicsWorld::renew() {
   b2BodyDef d;
   ground_ = world_->CreateBody(&d);
   pairs_.clear();
+  tracking_ = false;
   events_.clear();
   used_ = false;
 }
@@ -734,6 +735,7 @@ void PhysicsWorld::fixedStep(float dt) {
   }
   stepping_ = true;
   dt_ = dt;
+  trackContacts();
   syncBefore(dt);
   checkColliders();
   flush();
