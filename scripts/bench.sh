@@ -27,8 +27,13 @@ echo "micro-benchmarks..." >&2
 "$build/vt_bench" --benchmark_filter="${VT_BENCH_FILTER:-.}" --benchmark_out="$tmp/micro.json" \
   --benchmark_out_format=json "$@" > "$tmp/micro.txt" 2>&1 || true
 if ! python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$tmp/micro.json" 2>/dev/null; then
-  cat "$tmp/micro.txt" >&2
-  exit 1
+  if grep -q '^Failed to match any benchmarks' "$tmp/micro.txt"; then
+    echo "no micro-benchmark matches VT_BENCH_FILTER='${VT_BENCH_FILTER:-}': scenarios only" >&2
+    echo '{"benchmarks": []}' > "$tmp/micro.json"
+  else
+    cat "$tmp/micro.txt" >&2
+    exit 1
+  fi
 fi
 [ -n "${VT_BENCH_RAW:-}" ] && cp "$tmp/micro.json" "$VT_BENCH_RAW"
 
