@@ -219,8 +219,8 @@ void runBoth(benchmark::State& state, BuildOurs ours, BuildRaw raw) {
 // A physics-only world as the program runs it: N circles in the box and the
 // ragdoll dropped above them, frames of 1/300 s with a 50 Hz step, every
 // body's place read each frame. Raw Box2D does the same with the same world
-// (stepping when a step is due, reading every body) in alternate blocks of
-// frames of the same run; reports each one's mean per frame and their ratio.
+// (stepping when a step is due, reading every body) in blocks of frames of
+// the same run taken in turn; reports each one's mean per frame and their ratio.
 constexpr double kFrameDt = 1.0 / 300;
 constexpr int kWorldBlock = 300;
 
@@ -300,7 +300,12 @@ void runWorldFrames(benchmark::State& state) {
   std::vector<double> oursMs, rawMs;
   long frame = 0;
   for (auto _ : state) {
-    const bool rawTurn = frame / kWorldBlock % 2 == 1;
+    // Blocks in the order ours, raw, raw, ours, and again: a block's place in
+    // the alternation is not neutral (two identical raw worlds, one in each
+    // place of a plain alternation, read 1.01 to 1.02 apart at N = 1000, the
+    // gap following the place, not the world), so each world gets both alike.
+    const long block = frame / kWorldBlock;
+    const bool rawTurn = block % 4 == 1 || block % 4 == 2;
     const bool settled = frame++ % kWorldBlock >= 6;  // one step into the block
     const auto t0 = Clock::now();
     double sum = 0;
@@ -377,5 +382,6 @@ static void BM_PhysicsOverhead_Ragdoll(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsOverhead_Circles)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 static void BM_PhysicsWorldFrames(benchmark::State& state) { vt::bench::Fresh fresh; physbench::runWorldFrames(state); }
-BENCHMARK(BM_PhysicsWorldFrames)->Arg(100)->Arg(500)->Arg(1000)->Iterations(6000)->Unit(benchmark::kMillisecond);
+// Five runs of each, the median shown: one run's ratio moves by about 0.03 on a quiet machine.
+BENCHMARK(BM_PhysicsWorldFrames)->Arg(100)->Arg(500)->Arg(1000)->Iterations(6000)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhysicsOverhead_Ragdoll)->UseManualTime()->Unit(benchmark::kMicrosecond);
