@@ -27,10 +27,31 @@ echo "micro-benchmarks..." >&2
 "$build/vt_bench" --benchmark_filter="${VT_BENCH_FILTER:-.}" --benchmark_out="$tmp/micro.json" \
   --benchmark_out_format=json "$@" > "$tmp/micro.txt" 2>&1 || true
 if ! python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$tmp/micro.json" 2>/dev/null; then
-  cat "$tmp/micro.txt" >&2
-  exit 1
+  if grep -q '^Failed to match any benchmarks' "$tmp/micro.txt"; then
+    echo "no micro-benchmark matches VT_BENCH_FILTER='${VT_BENCH_FILTER:-}': scenarios only" >&2
+    echo '{"benchmarks": []}' > "$tmp/micro.json"
+  else
+    cat "$tmp/micro.txt" >&2
+    exit 1
+  fi
 fi
 [ -n "${VT_BENCH_RAW:-}" ] && cp "$tmp/micro.json" "$VT_BENCH_RAW"
+
+# The memory floor, once for every scenario row: a GL program with nothing of
+# ours, offscreen and in a window (scripts/scenarios/bare_gl.bash).
+source scripts/scenarios/bare_gl.bash
+if [ "${VT_SCENARIOS:-*}" != none ]; then
+  echo "bare GL program..." >&2
+  VT_BARE_GL_MB="$(vt_bare_gl_mb "$build" headless)"
+  export VT_BARE_GL_MB
+  printf 'floor\tbare_gl_program\t-\t-\t-\tMB\t\trss_peak_mb=%s (offscreen, median of 3)\n' "$VT_BARE_GL_MB" >> "$rows"
+  if command -v xvfb-run >/dev/null && [[ window_pacing == ${VT_SCENARIOS:-*} ]]; then
+    VT_BARE_GL_WINDOW_MB="$(vt_bare_gl_mb "$build" window)"
+    export VT_BARE_GL_WINDOW_MB
+    printf 'floor\tbare_gl_program_window\t-\t-\t-\tMB\t\trss_peak_mb=%s (Xvfb window, median of 3)\n' \
+      "$VT_BARE_GL_WINDOW_MB" >> "$rows"
+  fi
+fi
 
 for s in scripts/scenarios/*.sh; do
   name="$(basename "$s" .sh)"

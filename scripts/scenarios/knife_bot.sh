@@ -19,18 +19,19 @@ if [ ! -s "$dir/stats.json" ]; then
 fi
 won=$(grep -c '^info Knife bot won level' "$dir/log.txt" || true)
 lost=$(grep -c '^info Knife bot lost level' "$dir/log.txt" || true)
-python3 - "$dir/stats.json" "$won" "$lost" <<'PY' | python3 "$VT_LIB_DIR/memory_notes.py" "$dir/stats.json"
-import json, sys
+VT_RSS_FLOOR_MB="$(vt_bare_gl_mb "$VT_BUILD" headless)" python3 - "$dir/stats.json" "$won" "$lost" <<'PY' | python3 "$VT_LIB_DIR/memory_notes.py" "$dir/stats.json"
+import json, os, sys
 s = json.load(open(sys.argv[1]))
+floor = float(os.environ.get("VT_RSS_FLOOR_MB") or 0)
 won, lost = int(sys.argv[2]), int(sys.argv[3])
 u, p, f = s["update_ms"], s["physics_ms"], s["frame_ms"]
 need = 30 if s["frames"] >= 200000 else 1  # a shorter run only has to win without losing
 levels = "ok" if won >= need and lost == 0 else f"OVER: {won} levels won, {lost} lost"
 tick = "ok" if u["p99"] + p["p99"] < 0.5 else "OVER: update + physics p99 >= 0.5"
 notes = (f"frames={s['frames']} won={won} lost={lost} entities={s['entities']} bodies={s['bodies']} "
-         f"rss_peak_mb={s.get('rss_peak_mb', 0):.0f} first_frame_ms={s.get('first_frame_ms', 0):.1f}")
-if s.get("rss_peak_mb", 0) >= 100:
-    levels = (levels + "; " if levels != "ok" else "OVER: ") + "rss >= 100 MB"
+         f"rss_peak_mb={s.get('rss_peak_mb', 0):.0f} rss_floor_mb={floor:.0f} first_frame_ms={s.get('first_frame_ms', 0):.1f}")
+if s.get("rss_peak_mb", 0) - floor >= 100:
+    levels = (levels + "; " if levels != "ok" else "OVER: ") + "rss - bare GL program >= 100 MB"
 for name, fig, budget in (("knife_bot", f, levels), ("knife_bot_update", u, tick), ("knife_bot_physics", p, tick)):
     print("\t".join(["scenario", name, f"{fig['p50']:.3f}", f"{fig['p99']:.3f}", f"{fig['max']:.3f}", "ms", budget, notes]))
 PY

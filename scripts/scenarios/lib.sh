@@ -18,7 +18,8 @@
 #     --p99 MS         p99 under MS
 #     --hitch K        the slowest frame within K times p99 (default 2), or
 #                      within 0.5 ms of it (frames far below a millisecond)
-#     --rss MB         peak memory under MB (default 100)
+#     --rss MB         peak memory less a bare GL program's under MB (default
+#                      100; bare_gl.bash: the GL driver's own floor here)
 #     --commit K       frames with a preference commit within K times the
 #                      p99 of the others (default 1.1; only when there are some)
 #     --per-body N     note the p50 cost per live body, N bodies (scaling rows)
@@ -36,6 +37,7 @@ VT_BUILD="${1:-build-release}"
 VT_BIN="$VT_BUILD/vantorel"
 VT_LIB_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+source "$VT_LIB_DIR/bare_gl.bash"
 
 # Runs one scenario RUNS times; $1 headless|window, $2 name, then checks, --, program args.
 vt__run() {
@@ -63,7 +65,8 @@ vt__run() {
   if [ ${#files[@]} -eq 0 ]; then
     printf 'scenario\t%s\t-\t-\t-\t-\tFAILED\t%s\n' "$name" "$(tail -n 1 "$dir/$name.0.log" 2>/dev/null || true)"
   else
-    python3 "$VT_LIB_DIR/stats_row.py" "$mode" "$name" "${checks[@]}" -- "${files[@]}"
+    VT_RSS_FLOOR_MB="$(vt_bare_gl_mb "$VT_BUILD" "$mode")" \
+      python3 "$VT_LIB_DIR/stats_row.py" "$mode" "$name" "${checks[@]}" -- "${files[@]}"
   fi
   rm -rf "$dir"
 }

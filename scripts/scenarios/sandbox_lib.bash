@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+source scripts/scenarios/bare_gl.bash
 
 scenario_setup() {
   build="${1:-build-release}"
@@ -56,14 +57,15 @@ scenario_run() {
     return 0
   fi
   [ "$rc" -eq 0 ] || return "$rc"
-  python3 - "$scratch/stats.json" "$name" <<'PY'
-import json, sys
+  VT_RSS_FLOOR_MB="$(vt_bare_gl_mb "$build" headless)" python3 - "$scratch/stats.json" "$name" <<'PY'
+import json, os, sys
 s = json.load(open(sys.argv[1]))
 f, u, p = s["frame_ms"], s["update_ms"], s["physics_ms"]
 rss = s.get("rss_peak_mb", 0)
-budget = "ok" if rss < 100 else "OVER: rss >= 100 MB"
+floor = float(os.environ.get("VT_RSS_FLOOR_MB") or 0)
+budget = "ok" if rss - floor < 100 else "OVER: rss - bare GL program >= 100 MB"
 notes = (f"frames={s['frames']} update_p99={u['p99']:.3f} physics_p99={p['p99']:.3f} "
-         f"entities={s['entities']:.0f} bodies={s['bodies']:.0f} rss_peak_mb={rss:.0f} "
+         f"entities={s['entities']:.0f} bodies={s['bodies']:.0f} rss_peak_mb={rss:.0f} rss_floor_mb={floor:.0f} "
          f"first_frame_ms={s.get('first_frame_ms', 0):.1f} ({sys.argv[2]})")
 name = "sandbox_" + sys.argv[2].split(",")[0].replace(" ", "_")
 print("\t".join(["scenario", name, f"{f['p50']:.3f}", f"{f['p99']:.3f}", f"{f['max']:.3f}", "ms", budget, notes]))

@@ -3,6 +3,7 @@
   stats_row.py headless|window NAME [checks] -- STATS.json...
 The run with the median p99 is shown; see lib.sh for the checks."""
 import json
+import os
 import sys
 
 from memory_notes import notes as memory_notes
@@ -49,11 +50,12 @@ def main():
         if "per-body" in opts and opts["per-body"] > 0:
             notes.append(f"per_body_us={fig['p50'] * 1000 / opts['per-body']:.3f}")
     rss = r.get("rss_peak_mb", r.get("rss_mb", 0))
-    notes.append(f"rss_peak_mb={rss:.0f}")
+    floor = float(os.environ.get("VT_RSS_FLOOR_MB") or 0)
+    notes.append(f"rss_peak_mb={rss:.0f} rss_floor_mb={floor:.0f}")
     if memory_notes(r):
         notes.append(memory_notes(r))
-    if rss >= opts.get("rss", 100):
-        failed.append(f"rss >= {opts.get('rss', 100):g} MB")
+    if rss - floor >= opts.get("rss", 100):
+        failed.append(f"rss - bare GL program >= {opts.get('rss', 100):g} MB")
     notes.append(f"entities={r.get('entities', 0)} bodies={r.get('bodies', 0)}")
     notes.append(f"first_frame_ms={r.get('first_frame_ms', 0):.1f}")
     budget = "ok" if not failed else "OVER: " + "; ".join(failed)

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantorel: cannot open the log file %s\n", cfg.log.c_str());
     return 2;
   }
+  Stats::keepFrames(!cfg.stats.empty());
   if (cfg.seeded) Random::seed(cfg.seed);
   Assets::setRoot(cfg.assets.empty() ? Assets::locateDefault() : cfg.assets);
   Settings::load(cfg.settings.empty() ? userFolder("XDG_CONFIG_HOME", ".config") + "/settings.json" : cfg.settings);

@@ -94,8 +94,15 @@ double unixMs() {
 }
 }  // namespace
 
+void Stats::keepFrames(bool keep) { st().keepFrames = keep; }
+
 void Stats::record(const Frame& f) {
   StatsState& s = st();
+  if (!s.keepFrames) {
+    s.pendingMarks.store(0);
+    s.lastFrame = f;
+    return;
+  }
   if (s.frame.empty()) s.firstFrameUnixMs = unixMs();
   s.frame.push_back(f.frameMs);
   s.update.push_back(f.updateMs);

@@ -19,6 +19,10 @@ class Stats {
     double wall = 0;   // steady clock at the frame's start, in seconds
   };
   static void record(const Frame& f);
+  // Whether each frame's figures are kept for the summary (on unless turned
+  // off): a run that writes no summary keeps only the last frame, so a long
+  // session does not grow by a record a frame.
+  static void keepFrames(bool keep);
   // The most recent frame recorded (zeros before the first).
   static Frame last();
   // Reports the current value of a counted thing ("bodies"); the peak is kept.
@@ -45,6 +49,7 @@ struct StatsService : Service<StatsService> {
   std::vector<float> interval;  // from the previous frame's start (ms; 0 for the first)
   std::vector<uint8_t> marks;   // one bit per kind of marked work, and kSteadyBit
   static constexpr uint8_t kSteadyBit = 0x80;  // the frame is past the warm-up
+  bool keepFrames = true;
   Stats::Frame lastFrame{0, 0, 0, 0};
   double firstSteadyWall = -1;  // the start of the first frame past the warm-up (s; -1: none yet)
   std::map<std::string, double> peaks;

@@ -94,7 +94,12 @@ class HttpClient : public Service<HttpClient>, public EngineSystem {
 
  private:
   void finish(HttpRequest& r, int curlCode);
+#if !defined(__EMSCRIPTEN__)
+  // The HTTP library, loaded with the first request (most runs make none).
+  bool startTransfers(std::string& error);
+  void* api_ = nullptr;
   void* multi_ = nullptr;
+#endif
   std::vector<std::shared_ptr<HttpRequest>> active_;
 };
 

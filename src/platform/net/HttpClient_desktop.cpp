@@ -1,6 +1,7 @@
 #include "platform/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,13 +11,76 @@
 
 namespace vt::net {
 
+namespace {
+
+// libcurl's functions, looked up when the first request is made: the library
+// and its TLS stack (about 8 MB resident) are not loaded by runs that fetch
+// nothing, which is every run of the shipped configuration. Once loaded it
+// stays for the rest of the process (its TLS library ends at exit).
+struct CurlApi {
+  CURLcode (*global_init)(long);
+  CURL* (*easy_init)();
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+  void (*easy_cleanup)(CURL*);
+  const char* (*easy_strerror)(CURLcode);
+  CURLM* (*multi_init)();
+  CURLMcode (*multi_add_handle)(CURLM*, CURL*);
+  CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
+  CURLMcode (*multi_perform)(CURLM*, int*);
+  CURLMcode (*multi_poll)(CURLM*, struct curl_waitfd[], unsigned int, int, int*);
+  CURLMsg* (*multi_info_read)(CURLM*, int*);
+  CURLMcode (*multi_cleanup)(CURLM*);
+};
+
+// The library's own name first, then the development link (a build machine).
+constexpr const char* kCurlLibraries[] = {"libcurl.so.4", "libcurl.so"};
+
+CurlApi* loadCurl(std::string& error) {
+  void* lib = nullptr;
+  for (const char* name : kCurlLibraries)
+    if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+  if (!lib) {
+    const char* why = dlerror();
+    error = std::string("Cannot load the HTTP library (libcurl): ") + (why ? why : "not found");
+    return nullptr;
+  }
+  auto api = std::make_unique<CurlApi>();
+  bool all = true;
+  auto find = [&](auto& fn, const char* name) {
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+    if (!fn && all) {
+      all = false;
+      error = std::string("The HTTP library (libcurl) has no ") + name;
+    }
+  };
+  find(api->global_init, "curl_global_init");
+  find(api->easy_init, "curl_easy_init");
+  find(api->easy_setopt, "curl_easy_setopt");
+  find(api->easy_getinfo, "curl_easy_getinfo");
+  find(api->easy_cleanup, "curl_easy_cleanup");
+  find(api->easy_strerror, "curl_easy_strerror");
+  find(api->multi_init, "curl_multi_init");
+  find(api->multi_add_handle, "curl_multi_add_handle");
+  find(api->multi_remove_handle, "curl_multi_remove_handle");
+  find(api->multi_perform, "curl_multi_perform");
+  find(api->multi_poll, "curl_multi_poll");
+  find(api->multi_info_read, "curl_multi_info_read");
+  find(api->multi_cleanup, "curl_multi_cleanup");
+  if (!all) return nullptr;  // the library stays loaded: its handle is never closed
+  return api.release();
+}
+
+}  // namespace
+
 struct HttpRequest::Transfer {
+  const CurlApi* curl = nullptr;
   CURL* easy = nullptr;
   char errbuf[CURL_ERROR_SIZE] = {};
 };
 
 HttpRequest::~HttpRequest() {
-  if (transfer_ && transfer_->easy) curl_easy_cleanup(transfer_->easy);
+  if (transfer_ && transfer_->easy) transfer_->curl->easy_cleanup(transfer_->easy);
 }
 
 namespace {
@@ -57,21 +121,34 @@ size_t HttpRequest::onHeader(char* data, size_t size, size_t n, void* self) {
   return bytes;
 }
 
+namespace {
+const CurlApi& apiOf(void* a) { return *static_cast<const CurlApi*>(a); }
+}  // namespace
 
-HttpClient::HttpClient() {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
-  multi_ = curl_multi_init();
-}
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
   for (auto& r : active_)
     if (r->transfer_ && r->transfer_->easy) {
-      curl_multi_remove_handle(multiOf(multi_), r->transfer_->easy);
-      curl_easy_cleanup(r->transfer_->easy);
+      apiOf(api_).multi_remove_handle(multiOf(multi_), r->transfer_->easy);
+      apiOf(api_).easy_cleanup(r->transfer_->easy);
       r->transfer_->easy = nullptr;
     }
   active_.clear();
-  if (multi_) curl_multi_cleanup(multiOf(multi_));
+  if (multi_) apiOf(api_).multi_cleanup(multiOf(multi_));
+  delete static_cast<CurlApi*>(api_);
+}
+
+bool HttpClient::startTransfers(std::string& error) {
+  if (multi_) return true;
+  if (!api_) api_ = loadCurl(error);
+  if (!api_) return false;
+  const CurlApi& curl = apiOf(api_);
+  if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK || !(multi_ = curl.multi_init())) {
+    error = "Cannot start the HTTP library (libcurl)";
+    return false;
+  }
+  return true;
 }
 
 std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const HttpOptions& o) {
@@ -79,38 +156,46 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const HttpO
   r->url_ = url;
   r->maxBody_ = o.maxBodyBytes;
   r->transfer_ = std::make_unique<HttpRequest::Transfer>();
-  CURL* e = curl_easy_init();
+  std::string why;
+  if (!startTransfers(why)) {
+    r->error_ = why;
+    active_.push_back(r);  // reported as failed in the next poll
+    return r;
+  }
+  const CurlApi& curl = apiOf(api_);
+  r->transfer_->curl = &curl;
+  CURL* e = curl.easy_init();
   r->transfer_->easy = e;
   if (!e) {
     r->error_ = "Cannot start a transfer";
     active_.push_back(r);  // reported as failed in the next poll
     return r;
   }
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl.easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl.easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+  curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl.easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   // The system's certificates stay trusted through the CA folder (/etc/ssl/certs on
   // Debian); caFile replaces only the bundle file, so it adds to them.
-  if (!o.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, o.caFile.c_str());
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, millis(o.connectTimeoutSeconds));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, millis(o.timeoutSeconds));
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, o.lowSpeedBytesPerSecond);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, o.lowSpeedSeconds);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpRequest::onBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get());
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpRequest::onHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, r.get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->transfer_->errbuf);
-  curl_easy_setopt(e, CURLOPT_PRIVATE, r.get());
-  if (curl_multi_add_handle(multiOf(multi_), e) != CURLM_OK) {
-    curl_easy_cleanup(e);
+  if (!o.caFile.empty()) curl.easy_setopt(e, CURLOPT_CAINFO, o.caFile.c_str());
+  curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, millis(o.connectTimeoutSeconds));
+  curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, millis(o.timeoutSeconds));
+  curl.easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, o.lowSpeedBytesPerSecond);
+  curl.easy_setopt(e, CURLOPT_LOW_SPEED_TIME, o.lowSpeedSeconds);
+  curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
+  curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpRequest::onBody);
+  curl.easy_setopt(e, CURLOPT_WRITEDATA, r.get());
+  curl.easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpRequest::onHeader);
+  curl.easy_setopt(e, CURLOPT_HEADERDATA, r.get());
+  curl.easy_setopt(e, CURLOPT_ERRORBUFFER, r->transfer_->errbuf);
+  curl.easy_setopt(e, CURLOPT_PRIVATE, r.get());
+  if (curl.multi_add_handle(multiOf(multi_), e) != CURLM_OK) {
+    curl.easy_cleanup(e);
     r->transfer_->easy = nullptr;
     r->error_ = "Cannot start a transfer";
   }
@@ -143,11 +228,11 @@ void HttpClient::finish(HttpRequest& r, int code) {
     const char* detail = r.transfer_ ? r.transfer_->errbuf : "";
     if (code == CURLE_FILESIZE_EXCEEDED) r.error_ = limitError(r.maxBody_);
     else if (code == CURLE_COULDNT_CONNECT || code == CURLE_OPERATION_TIMEDOUT || !*detail)
-      r.error_ = curl_easy_strerror(static_cast<CURLcode>(code));
+      r.error_ = apiOf(api_).easy_strerror(static_cast<CURLcode>(code));
     else r.error_ = detail;
     return;
   }
-  curl_easy_getinfo(r.transfer_->easy, CURLINFO_RESPONSE_CODE, &r.status_);
+  apiOf(api_).easy_getinfo(r.transfer_->easy, CURLINFO_RESPONSE_CODE, &r.status_);
   if (r.status_ >= 200 && r.status_ < 300) {
     r.ok_ = true;
     return;
@@ -183,28 +268,32 @@ void HttpClient::poll() {
   // Requests nobody holds any more are abandoned.
   for (auto& r : active_)
     if (!r->done_ && r.use_count() == 1 && r->transfer_ && r->transfer_->easy) {
-      curl_multi_remove_handle(multiOf(multi_), r->transfer_->easy);
+      apiOf(api_).multi_remove_handle(multiOf(multi_), r->transfer_->easy);
       r->done_ = true;
       r->error_ = "Request cancelled";
     }
 
-  int running = 0;
-  if (!active_.empty()) curl_multi_perform(multiOf(multi_), &running);
-  // A fixed-step run (headless, unpaced) simulates each frame's length instead of
-  // living it. Give the network up to that length per frame, so that N frames
-  // leave transfers about the time N real frames would.
-  const double frameSeconds = Engine::get().options().fixedDt;
-  if (running > 0 && frameSeconds > 0) {
-    curl_multi_poll(multiOf(multi_), nullptr, 0, static_cast<int>(std::ceil(frameSeconds * 1000)), nullptr);
-    curl_multi_perform(multiOf(multi_), &running);
-  }
-  int left = 0;
-  while (CURLMsg* m = curl_multi_info_read(multiOf(multi_), &left)) {
-    if (m->msg != CURLMSG_DONE) continue;
-    HttpRequest* r = nullptr;
-    curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
-    curl_multi_remove_handle(multiOf(multi_), m->easy_handle);
-    if (r) finish(*r, m->data.result);
+  // Transfers (the library is loaded only once one was started).
+  if (multi_) {
+    const CurlApi& curl = apiOf(api_);
+    int running = 0;
+    if (!active_.empty()) curl.multi_perform(multiOf(multi_), &running);
+    // A fixed-step run (headless, unpaced) simulates each frame's length instead of
+    // living it. Give the network up to that length per frame, so that N frames
+    // leave transfers about the time N real frames would.
+    const double frameSeconds = Engine::get().options().fixedDt;
+    if (running > 0 && frameSeconds > 0) {
+      curl.multi_poll(multiOf(multi_), nullptr, 0, static_cast<int>(std::ceil(frameSeconds * 1000)), nullptr);
+      curl.multi_perform(multiOf(multi_), &running);
+    }
+    int left = 0;
+    while (CURLMsg* m = curl.multi_info_read(multiOf(multi_), &left)) {
+      if (m->msg != CURLMSG_DONE) continue;
+      HttpRequest* r = nullptr;
+      curl.easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
+      curl.multi_remove_handle(multiOf(multi_), m->easy_handle);
+      if (r) finish(*r, m->data.result);
+    }
   }
   std::erase_if(active_, [](const std::shared_ptr<HttpRequest>& r) { return r->done_; });
 }
@@ -212,7 +301,7 @@ void HttpClient::poll() {
 void HttpClient::cancelAll() {
   for (auto& r : active_) {
     if (r->done_) continue;
-    if (r->transfer_ && r->transfer_->easy) curl_multi_remove_handle(multiOf(multi_), r->transfer_->easy);
+    if (r->transfer_ && r->transfer_->easy) apiOf(api_).multi_remove_handle(multiOf(multi_), r->transfer_->easy);
     r->done_ = true;
     r->ok_ = false;
     r->error_ = "Request cancelled";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <map>
@@ -28,6 +29,9 @@ struct SpriteAsset {
   double svgW = 0, svgH = 0;
   Vec2 pivot{0.5f, 0.5f};
   float border[4] = {0, 0, 0, 0};
+  // The picture is one opaque rectangle of one colour over the whole of it:
+  // drawn at any size from one small texture (plainPicture).
+  bool plain = false;
   mutable bool outlineDone = false;
   mutable std::vector<std::vector<Vec2>> outline;  // fractions of the size, from the bottom left
   struct Cached {
@@ -135,6 +139,7 @@ void readMetadata(const std::string& file, SpriteAsset& a) {
   attr("data-border", a.border, 4);
 }
 
+
 // Bucket of a pixel length: steps of 2^(1/4), so a picture is never drawn more
 // than about 19% smaller than it was rasterised.
 int bucketOf(float px) {
@@ -149,6 +154,53 @@ const std::string& emptyName() {
 }
 
 }  // namespace
+
+// Only this plain form is recognised (no transform, stroke, opacity or paint
+// server): anything else is rasterised as usual.
+namespace detail {
+bool plainPicture(const std::string& text, double w, double h) {
+  static const std::regex whole(
+      R"(^\s*(<\?xml[^>]*\?>\s*)?<svg\b([^>]*)>\s*<rect\b([^>]*?)/>\s*</svg>\s*$)");
+  std::smatch m;
+  if (!std::regex_match(text, m, whole)) return false;
+  const std::string svg = m[2].str(), rect = m[3].str();
+  static const std::regex attr(R"re(([a-zA-Z:-]+)\s*=\s*"([^"]*)")re");
+  auto number = [](const std::string& v, double& out) {
+    char* end = nullptr;
+    out = std::strtod(v.c_str(), &end);
+    return end && *end == '\0' && end != v.c_str();
+  };
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), attr); it != std::sregex_iterator(); ++it) {
+    const std::string k = (*it)[1].str(), v = (*it)[2].str();
+    if (k == "viewBox") {
+      std::istringstream in(v);
+      double x = 1, y = 1;
+      if (!(in >> x >> y) || x != 0 || y != 0) return false;
+    } else if (k == "opacity" || k == "style" || k == "transform") {
+      return false;
+    }
+  }
+  bool filled = false, sized[2] = {false, false};
+  for (auto it = std::sregex_iterator(rect.begin(), rect.end(), attr); it != std::sregex_iterator(); ++it) {
+    const std::string k = (*it)[1].str(), v = (*it)[2].str();
+    double n = 0;
+    if (k == "width" || k == "height") {
+      const bool wide = k == "width";
+      if (!number(v, n) || n != (wide ? w : h)) return false;
+      sized[wide ? 0 : 1] = true;
+    } else if (k == "x" || k == "y") {
+      if (!number(v, n) || n != 0) return false;
+    } else if (k == "fill") {
+      static const std::regex solid(R"(#[0-9a-fA-F]{3}|#[0-9a-fA-F]{6})");
+      if (!std::regex_match(v, solid)) return false;
+      filled = true;
+    } else {
+      return false;
+    }
+  }
+  return filled && sized[0] && sized[1];
+}
+}  // namespace detail
 
 Sprite Sprite::load(const std::string& name, std::string* error) {
   auto& lib = library();
@@ -178,6 +230,15 @@ Sprite Sprite::load(const std::string& name, std::string* error) {
   a->doc = gfx::loadSvg(file, a->svgW, a->svgH, why);
   if (!a->doc) return fail("sprite \"" + name + "\" (" + file + "): " + why);
   readMetadata(file, *a);
+  {
+    std::ifstream in(file, std::ios::binary);
+    std::string text(8192, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.gcount() < static_cast<std::streamsize>(text.size())) {  // small files only
+      text.resize(static_cast<size_t>(in.gcount()));
+      a->plain = detail::plainPicture(text, a->svgW, a->svgH);
+    }
+  }
   lib[name] = a;
   Sprite s;
   s.asset_ = a;
@@ -274,11 +335,34 @@ void takeJob(SpriteAsset& a, long frame) {
   keepTexture(a, j.key, gfx::detail::createReusableAtlasTexture(j.w, j.h, px.data()), frame, frame - 1);  // may stand in at once
 }
 
+// A plain picture's one texture, sampled at its middle only (no filtering
+// with its neighbours on the page), stretched to every size it is drawn at.
+const gfx::Texture* plainTexture(SpriteAsset& a) {
+  constexpr int kSide = 4;
+  const SpriteAsset::Key key{0, 0, true};
+  const long frame = Engine::get().frameIndex();
+  ++useClock();
+  auto it = a.textures.find(key);
+  if (it != a.textures.end() && it->second.tex && it->second.tex->generation == gfx::generation()) {
+    it->second.lastUse = useClock();
+    it->second.frame = frame;
+    return it->second.tex.get();
+  }
+  std::vector<uint32_t> px = gfx::rasterize(*a.doc, kSide, kSide);
+  gfx::TexturePtr tex = gfx::createAtlasTexture(kSide, kSide, px.data());
+  if (!tex) return nullptr;
+  tex->u0 = tex->u1 = (tex->u0 + tex->u1) / 2;
+  tex->v0 = tex->v1 = (tex->v0 + tex->v1) / 2;
+  tex->opaque = std::all_of(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) == 0xff; });
+  return keepTexture(a, key, std::move(tex), frame, frame);
+}
+
 }  // namespace
 
 const gfx::Texture* Sprite::texture(float w, float h) const {
   if (!asset_ || !gfx::isOpen()) return nullptr;
   SpriteAsset& a = *asset_;
+  if (a.plain) return plainTexture(a);
   w = std::fabs(w), h = std::fabs(h);
   const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
   if (pw == a.lastW && ph == a.lastH) {
@@ -375,7 +459,7 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
 
 void Sprite::prepare(float w, float h) const {
 #if !defined(__EMSCRIPTEN__)  // the page draws pictures on its own thread only
-  if (!asset_ || !gfx::isOpen()) return;
+  if (!asset_ || !gfx::isOpen() || asset_->plain) return;
   SpriteAsset& a = *asset_;
   w = std::fabs(w), h = std::fabs(h);
   const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));

@@ -69,6 +69,13 @@ class Sprite {
   Vec2 pivot_{0.5f, 0.5f};
 };
 
+namespace detail {
+// Whether an SVG file's text is one rectangle of one solid colour covering the
+// whole picture (w x h its size) and nothing else: such a picture is drawn at
+// every size from one small texture.
+bool plainPicture(const std::string& text, double w, double h);
+}  // namespace detail
+
 // Scene data: "knife/log", or {"name": "knife/log", "pivot": [0.5, 0.2]}; null for none.
 template <>
 struct Codec<Sprite> {

@@ -58,3 +58,14 @@ TEST(StatsSummary, PeakMemoryIsGivenWithItsParts) {
   EXPECT_GE(j["rss_gl_driver_mb"].get<double>(), 0);
   EXPECT_LE(j["rss_gl_driver_mb"].get<double>(), peak + 0.01);
 }
+
+// A run that writes no summary keeps no per-frame records, only the last frame
+// (the desktop's frame-time overlay reads it).
+TEST(StatsSummary, FramesNotKeptLeaveOnlyTheLastFrame) {
+  test::TestWorld world;
+  Stats::keepFrames(false);
+  for (int i = 0; i < 1000; ++i) Stats::record({2.0f + i, 0.25f, 0.125f, 0.5f, i / 300.0, 1000.0 + i * 0.005});
+  EXPECT_EQ(Stats::frames(), 0u);
+  EXPECT_FLOAT_EQ(Stats::last().frameMs, 1001.0f);
+  EXPECT_EQ(nlohmann::json::parse(Stats::summaryJson())["frames"], 0);
+}

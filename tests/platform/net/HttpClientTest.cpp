@@ -1,9 +1,14 @@
 // The HTTP client on its own: answers arrive in a later frame, only https is
-// spoken (redirects too), and a request nobody holds is dropped.
+// spoken (redirects too), a request nobody holds is dropped, and the HTTP
+// library is loaded only once a transfer is asked for.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "ads/support/HttpsServer.h"
@@ -59,6 +64,44 @@ TEST_F(HttpClientTest, AnswersArriveInALaterPoll) {
   EXPECT_EQ(remote->status(), 200);
   EXPECT_EQ(remote->text(), "hello");
   EXPECT_EQ(remote->error(), "");
+}
+
+bool curlLoaded() {
+  void* h = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD);
+  if (h) dlclose(h);
+  return h != nullptr;
+}
+
+TEST_F(HttpClientTest, TheHttpLibraryIsLoadedWithTheFirstTransferOnly) {
+  const bool before = curlLoaded();  // another test of this process may have loaded it
+  test::TempDir dir;
+  std::ofstream(dir.file("doc.json")) << "{}";
+  auto local = HttpClient::get().GetFile(dir.file("doc.json"));
+  ASSERT_TRUE(settle(local));
+  EXPECT_TRUE(local->succeeded());
+  if (!before) {
+    EXPECT_FALSE(curlLoaded()) << "a local document needs no HTTP library";
+  }
+  server.answer(200, "hello");
+  auto remote = HttpClient::get().Get(url(), trusted());
+  ASSERT_TRUE(settle(remote));
+  EXPECT_TRUE(remote->succeeded()) << remote->error();
+  EXPECT_TRUE(curlLoaded());
+}
+
+// The program with the shipped configuration (read from its file) never loads it.
+TEST(HttpLibrary, TheProgramFetchingNothingDoesNotLoadIt) {
+  test::TempDir dir;
+  std::ofstream(dir.file("settings.json")) << "{}";
+  const std::string loads = dir.file("loads.txt");
+  const std::string cmd = "LD_DEBUG=files ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen " + std::string(VT_BINARY) +
+                          " knife --headless --frames 120 --settings " + dir.file("settings.json") + " --prefs " +
+                          dir.file("p.sqlite") + " --log " + dir.file("log.txt") + " 2> " + loads;
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(loads);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_NE(text.find("file=libSDL2"), std::string::npos) << "the loader's trace is read";
+  EXPECT_EQ(text.find("file=libcurl"), std::string::npos);
 }
 
 TEST_F(HttpClientTest, OnlyHttpsIsSpokenEvenAfterARedirect) {

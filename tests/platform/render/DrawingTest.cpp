@@ -349,5 +349,63 @@ TEST(Drawing, LargeStillPicturesAreRasterisedTexelForPixel) {
   EXPECT_NE(t->w, 328);
 }
 
+// A picture of one plain colour (one rectangle over the whole of it) is drawn
+// from one small texture at every size, and looks as the colour drawn plain.
+TEST(Drawing, APlainColourPictureIsOneSmallTextureDrawnAsThePlainColour) {
+  struct Case {
+    const char* what;
+    const char* svg;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"one rectangle over the whole", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">
+  <rect width="100" height="100" fill="#ffffff"/>
+</svg>
+)", true},
+      {"with an XML declaration and x, y", R"(<?xml version="1.0"?><svg width="20" height="10"><rect x="0" y="0" width="20" height="10" fill="#0a0"/></svg>)", true},
+      {"smaller than the picture", R"(<svg width="100" height="100"><rect width="90" height="100" fill="#fff"/></svg>)", false},
+      {"moved", R"(<svg width="100" height="100"><rect x="5" width="100" height="100" fill="#fff"/></svg>)", false},
+      {"see-through", R"(<svg width="100" height="100"><rect width="100" height="100" fill="#fff" opacity="0.5"/></svg>)", false},
+      {"a gradient", R"x(<svg width="100" height="100"><rect width="100" height="100" fill="url(#g)"/></svg>)x", false},
+      {"a second shape", R"(<svg width="100" height="100"><rect width="100" height="100" fill="#fff"/><circle r="5" fill="#000"/></svg>)", false},
+      {"a shifted view", R"(<svg width="100" height="100" viewBox="10 0 100 100"><rect width="100" height="100" fill="#fff"/></svg>)", false},
+      {"a stroke", R"(<svg width="100" height="100"><rect width="100" height="100" fill="#fff" stroke="#000"/></svg>)", false},
+  };
+  for (const Case& c : cases) {
+    const bool wide = std::string(c.what).find("XML") != std::string::npos;
+    EXPECT_EQ(detail::plainPicture(c.svg, wide ? 20 : 100, wide ? 10 : 100), c.plain) << c.what;
+  }
+
+  const char* kShade = R"({"entities": [
+    {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographicSize": 4.8, "backgroundColor": [0.2, 0.3, 0.4, 1]}]},
+    {"name": "Back", "components": [{"type": "SpriteRenderer", "sprite": "ui/bg_green"}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}],
+     "children": [{"name": "Shade", "components": [
+       {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-200, -300]},
+       {"type": "Image", SPRITE"color": [0.05, 0.1, 0.3, 0.6]}]}]}]})";
+  std::vector<FramePixels> frames;
+  for (const char* sprite : {R"("sprite": "ui/white", )", ""}) {  // the picture, or the colour drawn plain
+    std::string scene = kShade;
+    scene.replace(scene.find("SPRITE"), 6, sprite);
+    test::TestWorld w;
+    test::RenderScope r;
+    ASSERT_TRUE(w.loadScene(scene)) << w.log();
+    w.frames(3);
+    frames.push_back(r.lastFrame());
+  }
+  const Difference d = compare(frames[0], frames[1]);
+  EXPECT_EQ(d.pixels, 0) << "worst channel difference " << d.worst;
+
+  test::TestWorld w;
+  test::RenderScope r;
+  const Sprite white = Sprite::load("ui/white"), panel = Sprite::load("ui/panel");
+  ASSERT_TRUE(white.valid() && panel.valid());
+  const gfx::Texture* big = white.texture(1080, 1920);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(white.texture(37, 12), big) << "one texture for every size";
+  EXPECT_LE(big->w * big->h, 16);
+  EXPECT_NE(panel.texture(400, 300), panel.texture(40, 30)) << "a detailed picture is rasterised per size";
+}
+
 }  // namespace
 }  // namespace vt
