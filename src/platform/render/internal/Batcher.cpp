@@ -224,9 +224,9 @@ bool spanOf(const SDL_FPoint p[4], const Box& box, float ya, float yb, float& x0
 // drawn: quads that came, went, changed or changed places in the order. Each
 // such quad's outline (not the box around it: a turned picture fills little
 // of its box) is cut into bands of kBandRows rows, the columns it reaches in
-// each band, and bands are gathered into rectangles while that adds less
-// than kWastePx of pixels drawn for nothing (each rectangle is a pass of its
-// own, with a draw call per picture in it). At most kMaxDamage rectangles,
+// each band, and bands are gathered into the rectangles that draw the fewest
+// pixels, a rectangle counting as kWastePx more (each is a pass of its own,
+// with a draw call per picture in it). At most kMaxDamage rectangles,
 // none overlapping another (a pixel drawn twice would blend twice). False
 // when the whole window is to be drawn.
 constexpr size_t kMaxDamage = 8;
@@ -292,42 +292,52 @@ bool findDamage(std::vector<SDL_Rect>& out) {
     }
   }
   spans.resize(joined);
-  // Band by band downwards, a span grows a rectangle ending where it begins
-  // when that adds little; else it starts one of its own.
+  // Spans in bands one under the other that touch make a column; each
+  // column is cut into rectangles of whole runs of its bands, the cut that
+  // draws the fewest pixels counting kWastePx for each rectangle.
   auto areaOf = [](const SDL_Rect& r) { return double(r.w) * r.h; };
   std::vector<SDL_Rect>& rects = s.damageRects;
   rects.clear();
-  std::vector<size_t>& open = s.damageOpen;  // rectangles grown or begun in the band above
-  std::vector<size_t>& next = s.damageNext;
-  open.clear();
-  for (size_t i = 0; i < spans.size();) {
-    const int band = spans[i].band;
-    next.clear();
-    for (; i < spans.size() && spans[i].band == band; ++i) {
-      const Batcher::Span& sp = spans[i];
-      const SDL_Rect r{sp.x0, sp.y0, sp.x1 - sp.x0, sp.y1 - sp.y0};
-      size_t into = rects.size();
-      for (size_t k : open) {
-        const SDL_Rect& o = rects[k];
-        if (o.y + o.h != r.y || o.x > r.x + r.w || r.x > o.x + o.w) continue;
-        SDL_Rect u;
-        SDL_UnionRect(&o, &r, &u);
-        if (areaOf(u) - areaOf(o) - areaOf(r) <= kWastePx) {
-          into = k;
-          break;
-        }
-      }
-      if (into == rects.size()) {
-        rects.push_back(r);
-      } else {
-        SDL_Rect u;
-        SDL_UnionRect(&rects[into], &r, &u);
-        rects[into] = u;
-        open.erase(std::find(open.begin(), open.end(), into));  // one span grows it per band
-      }
-      next.push_back(into);
+  std::vector<size_t>& column = s.damageColumn;  // the column of each span
+  std::vector<size_t>& tail = s.damageTail;      // each column's last span so far
+  column.assign(spans.size(), 0);
+  tail.clear();
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const Batcher::Span& sp = spans[i];
+    size_t into = tail.size();
+    for (size_t c = 0; c < tail.size() && into == tail.size(); ++c) {
+      const Batcher::Span& t = spans[tail[c]];
+      if (t.band == sp.band - 1 && t.y1 == sp.y0 && t.x0 < sp.x1 && sp.x0 < t.x1) into = c;
     }
-    open.swap(next);
+    if (into == tail.size()) tail.push_back(i);
+    tail[into] = i;
+    column[i] = into;
+  }
+  std::vector<size_t>& run = s.damageRun;     // one column's spans, top down
+  std::vector<double>& best = s.damageBest;   // the least cost of the first k spans
+  std::vector<size_t>& from = s.damageFrom;   // where the last rectangle of that cut begins
+  for (size_t c = 0; c < tail.size(); ++c) {
+    run.clear();
+    for (size_t i = 0; i < spans.size(); ++i)
+      if (column[i] == c) run.push_back(i);
+    const size_t n = run.size();
+    best.assign(n + 1, 0);
+    from.assign(n + 1, 0);
+    for (size_t j = 1; j <= n; ++j) {
+      best[j] = 1e300;
+      int x0 = spans[run[j - 1]].x0, x1 = spans[run[j - 1]].x1;
+      for (size_t i = j; i-- > 0;) {  // the last rectangle holds spans i .. j-1
+        x0 = std::min(x0, spans[run[i]].x0), x1 = std::max(x1, spans[run[i]].x1);
+        const double cost = best[i] + double(x1 - x0) * (spans[run[j - 1]].y1 - spans[run[i]].y0) + kWastePx;
+        if (cost < best[j]) best[j] = cost, from[j] = i;
+      }
+    }
+    for (size_t j = n; j > 0; j = from[j]) {
+      const size_t i = from[j];
+      int x0 = spans[run[i]].x0, x1 = spans[run[i]].x1;
+      for (size_t k = i; k < j; ++k) x0 = std::min(x0, spans[run[k]].x0), x1 = std::max(x1, spans[run[k]].x1);
+      rects.push_back({x0, spans[run[i]].y0, x1 - x0, spans[run[j - 1]].y1 - spans[run[i]].y0});
+    }
   }
   // None overlapping another, and no more than kMaxDamage: the pairs whose
   // union adds least are joined.

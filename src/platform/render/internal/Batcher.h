@@ -96,7 +96,8 @@ struct Batcher {
   std::vector<Outline> damageOutlines;
   std::vector<Span> damageSpans;
   std::vector<SDL_Rect> damageRects;
-  std::vector<size_t> damageOpen, damageNext;
+  std::vector<size_t> damageColumn, damageTail, damageRun, damageFrom;
+  std::vector<double> damageBest;
   std::unordered_map<uint64_t, std::vector<uint32_t>> prevByHash;
   std::vector<char> prevUsed;
   // Reused from frame to frame.
