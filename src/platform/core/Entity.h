@@ -14,7 +14,18 @@ namespace vt {
 class Component;
 class World;
 
-class Entity final : public Object {
+class alignas(64) Entity final : public Object {
+  // What physics and drawing read of every entity each frame comes first and
+  // shares one cache line (entities are aligned to one).
+  Entity* parent_ = nullptr;
+  Vec3 localPos_{};
+  Vec3 localEuler_{};
+  Vec3 localScale_{1, 1, 1};
+  bool active_ = true;
+  bool activeInHierarchy_ = true;
+  bool live_ = false;
+  bool removing_ = false;
+
  public:
   std::string name = "Entity";
   std::string tag = "Untagged";
@@ -100,18 +111,10 @@ class Entity final : public Object {
   friend class SceneLoaderImpl;
   void refreshActive(bool parentActive);
 
-  bool active_ = true;
-  bool activeInHierarchy_ = true;
   bool template_ = false;
-  bool live_ = false;
-  bool removing_ = false;
   bool freeing_ = false;  // collected by the removal running now
   bool keep_ = false;
-  Entity* parent_ = nullptr;
   std::vector<Entity*> children_;
-  Vec3 localPos_{};
-  Vec3 localEuler_{};
-  Vec3 localScale_{1, 1, 1};
   std::vector<std::unique_ptr<Component>> components_;
 };
 

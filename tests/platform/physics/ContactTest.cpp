@@ -125,6 +125,39 @@ TEST_F(Contacts, StaysReachAListenerOnEitherSideAlone) {
   }
 }
 
+TEST_F(Contacts, AListenerAddedDuringAContactHearsItGoOnAndEnd) {
+  // Nothing listens while the ball lands; a probe added then hears the contact
+  // as one that goes on, and its end, however it ends.
+  struct Case {
+    const char* name;
+    bool offAtOnce;  // the ground's collider switched off in the frame the probe comes
+  } cases[] = {{"ball lifted away", false}, {"ground switched off at once", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestWorld fresh{0.02};
+    reactions().clear();
+    ASSERT_TRUE(w.loadScene(scene(R"({"name": "ground", "components": [{"type": "BoxCollider2D", "size": [10, 1]}]},
+        {"name": "ball", "position": [0, 1.05], "components": [{"type": "Rigidbody2D"},
+        {"type": "CircleCollider2D", "radius": 0.5}]})"))) << w.log();
+    w.frames(40);
+    Entity* ball = w.entity("ball");
+    ASSERT_NEAR(ball->position().y, 1.0, 0.02) << "resting on the ground";
+    ball->AddComponent<test::ContactProbe>()->label = "ball";
+    if (c.offAtOnce) {
+      w.entity("ground")->GetComponent<BoxCollider2D>()->setEnabled(false);
+      w.frames(3);
+      EXPECT_EQ(countOf("ball stay ground"), 0);
+    } else {
+      w.frames(5);
+      EXPECT_EQ(countOf("ball stay ground"), 5);
+      ball->setPosition({0, 5, 0});
+      w.frames(3);
+    }
+    EXPECT_EQ(countOf("ball enter ground"), 0) << "it began before anyone listened";
+    EXPECT_EQ(countOf("ball exit ground"), 1);
+  }
+}
+
 TEST_F(Contacts, CollisionDescribesTheOtherSide) {
   ASSERT_TRUE(w.loadScene(scene(std::string(kGround) + "," + kShapes[0].ball)));
   ASSERT_TRUE(until("ball enter ground"));

@@ -62,22 +62,60 @@ PhysicsWorld::Event PhysicsWorld::contactEvent(b2Contact* c, EventKind k, const 
   return ev;
 }
 
-void PhysicsWorld::BeginContact(b2Contact* c) {
+PhysicsWorld::Pair& PhysicsWorld::touch(b2Contact* c, uint64_t beganStep, bool& began) {
   ColliderRecord* ra = fixtureRecord(c->GetFixtureA());
   ColliderRecord* rb = fixtureRecord(c->GetFixtureB());
   Pair& p = pairs_[pairKey(*ra, *rb)];
   p.contacts.add(c);
-  if (p.contacts.size() != 1) return;
-  p.a = ra->col->handle();
-  p.b = rb->col->handle();
-  p.trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
-  p.beganStep = stepIndex_;
+  began = p.contacts.size() == 1;
+  if (began) {
+    p.a = ra->col->handle();
+    p.b = rb->col->handle();
+    p.trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
+    p.beganStep = beganStep;
+  }
+  return p;
+}
+
+void PhysicsWorld::startTracking() {
+  tracking_ = true;
+  pairs_.clear();
+  // Box2D keeps its newest contact first: oldest first here, as they began.
+  std::vector<b2Contact*> touching;
+  for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext())
+    if (c->IsTouching()) touching.push_back(c);
+  bool began;
+  for (auto it = touching.rbegin(); it != touching.rend(); ++it) touch(*it, stepIndex_, began);
+}
+
+// Called before each step: listeners come and go only outside Box2D's step.
+void PhysicsWorld::trackContacts() {
+  const bool want = Component::contactListeners() > 0;
+  if (want == tracking_) return;
+  if (want) {
+    startTracking();
+  } else {
+    tracking_ = false;
+    pairs_.clear();
+  }
+}
+
+void PhysicsWorld::BeginContact(b2Contact* c) {
+  if (!tracking_) return;  // inside a step, which trackContacts set up for
+  bool began;
+  Pair& p = touch(c, stepIndex_, began);
   // With no component anywhere overriding a contact handler, a report would
   // reach nobody (and no reaction can add a listener before it is delivered).
-  if (Component::contactListeners() > 0) events_.push_back(contactEvent(c, EventKind::Begin, p));
+  if (began && Component::contactListeners() > 0) events_.push_back(contactEvent(c, EventKind::Begin, p));
 }
 
 void PhysicsWorld::EndContact(b2Contact* c) {
+  if (!tracking_) {
+    // Outside a step (a collider rebuilt or removed) a listener may have
+    // appeared since the last one: it hears this end.
+    if (Component::contactListeners() == 0) return;
+    startTracking();
+  }
   auto it = pairs_.find(pairKey(*fixtureRecord(c->GetFixtureA()), *fixtureRecord(c->GetFixtureB())));
   if (it == pairs_.end()) return;
   Pair& p = it->second;

@@ -98,6 +98,29 @@ BuiltShape buildShape(const Collider2D::Piece& piece, const Affine& m) {
   return s;
 }
 
+// The per-step passes walk records, entities and bodies spread over the heap,
+// mostly evicted by Box2D's step since the last pass: each pass asks for the
+// record some places ahead, and for what a record points to once it is there.
+constexpr size_t kAheadRecord = 16, kAheadTarget = 8;
+
+void prefetchBody(const std::vector<BodyRecord*>& v, size_t i) {
+  if (i + kAheadRecord < v.size()) __builtin_prefetch(v[i + kAheadRecord]);
+  if (i + kAheadTarget < v.size()) {
+    const BodyRecord* r = v[i + kAheadTarget];
+    __builtin_prefetch(r->entity);
+    __builtin_prefetch(r->body);
+  }
+}
+
+void prefetchCollider(const std::vector<ColliderRecord*>& v, size_t i) {
+  if (i + kAheadRecord < v.size()) __builtin_prefetch(v[i + kAheadRecord]);
+  if (i + kAheadTarget < v.size()) {
+    const ColliderRecord* r = v[i + kAheadTarget];
+    __builtin_prefetch(r->entity);
+    __builtin_prefetch(r->attached);
+  }
+}
+
 // The entity's world scale; an entity at the top of the tree (nearly every
 // body) has its own, read without walking the tree.
 Vec3 worldScale(const Entity& e) { return e.parent() ? e.lossyScale() : e.localScale(); }
@@ -135,6 +158,7 @@ void PhysicsWorld::renew() {
   b2BodyDef d;
   ground_ = world_->CreateBody(&d);
   pairs_.clear();
+  tracking_ = false;
   events_.clear();
   used_ = false;
 }
@@ -584,7 +608,9 @@ void PhysicsWorld::flush() {
 }
 
 void PhysicsWorld::syncBefore(float dt) {
-  for (BodyRecord* r : bodies_) {
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    prefetchBody(bodies_, i);
+    BodyRecord* r = bodies_[i];
     b2Body* b = r->body;
     r->driven = false;
     if (!b->IsEnabled()) {
@@ -625,7 +651,9 @@ void PhysicsWorld::syncBefore(float dt) {
 }
 
 void PhysicsWorld::checkColliders() {
-  for (ColliderRecord* r : colliders_) {
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    prefetchCollider(colliders_, i);
+    ColliderRecord* r = colliders_[i];
     if (r->queued || (r->fixtures.empty() && !r->fixedBody)) continue;
     Entity& ce = *r->entity;
     if (r->attached && r->attached->entity == &ce) {
@@ -660,7 +688,9 @@ void PhysicsWorld::checkColliders() {
 void PhysicsWorld::syncAfter() {
   writes_.clear();
   bool nested = false;
-  for (BodyRecord* r : bodies_) {
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    prefetchBody(bodies_, i);
+    BodyRecord* r = bodies_[i];
     b2Body* b = r->body;
     if (!b->IsEnabled()) continue;
     if (r->driven) {
@@ -734,6 +764,7 @@ void PhysicsWorld::fixedStep(float dt) {
   }
   stepping_ = true;
   dt_ = dt;
+  trackContacts();
   syncBefore(dt);
   checkColliders();
   flush();

@@ -9,6 +9,7 @@
 // contacts recorded by the listener are reported to components.
 #include <box2d/box2d.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,11 +54,13 @@ struct alignas(64) BodyRecord {
   bool fresh = true;         // not stepped yet: an entity move puts it there at once
   bool driven = false;       // kinematic, moved toward its entity in this step
   bool freezeX = false, freezeY = false;  // the body's frozen axes, as last applied
+  // Read only when the body is driven, frozen or removed.
   size_t index = 0;          // place in PhysicsWorld::bodies_
   b2Vec2 ownVel{0, 0};       // its own velocity, restored after a driven step
   float ownAngVel = 0;
   b2Vec2 frozenAt{0, 0};     // position before the step, for frozen axes
 };
+static_assert(offsetof(BodyRecord, freezeY) < 64, "a body's per-step fields fit its first cache line");
 
 struct alignas(64) ColliderRecord {
   Entity* entity = nullptr;  // the collider's entity
@@ -74,6 +77,7 @@ struct alignas(64) ColliderRecord {
   Affine built;              // collider space -> body space, as the fixtures were made
   Pose last;                 // fixed colliders: the entity pose the body was put at
 };
+static_assert(offsetof(ColliderRecord, reshape) < 64, "a collider's per-step fields fit its first cache line");
 
 struct JointRecord {
   HingeJoint2D* hj = nullptr;
@@ -199,6 +203,12 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
     Vec2 point{}, normal{};  // normal from a toward b
     Vec2 relVel{};           // b's velocity minus a's
   };
+  // Pairs are kept only while some component listens for contacts: with none,
+  // nothing can hear them, and a listener that appears later finds the pairs
+  // touching then rebuilt from Box2D's own contacts.
+  void trackContacts();
+  void startTracking();
+  Pair& touch(b2Contact* c, uint64_t beganStep, bool& began);
   void deliver(const Event& e, bool stay);
   bool listensForStay(const Pair& p) const;
   void gatherSide(Collider2D& self);
@@ -226,6 +236,7 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   std::vector<Event> events_;
   std::vector<Event> eventBuf_, stayBuf_;
   bool dispatching_ = false;
+  bool tracking_ = false;  // pairs_ follows Box2D's touching contacts
   std::vector<Handle> scratch_;
   std::vector<BodyRecord*> writes_;
   uint32_t ignore_[32] = {};
