@@ -43,6 +43,7 @@ struct RenderService : Service<RenderService> {
   SpriteService sprites;
   std::vector<Camera*> cameras;
   std::vector<SpriteRenderer*> spriteRenderers;
+  std::vector<SpriteRenderer*> liveSpriteRenderers;  // of them, those in the world (awoken)
   uint64_t spriteRendererSeq = 0;
   Renderer* renderer = nullptr;  // the one open, if any
 };

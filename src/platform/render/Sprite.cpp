@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <tuple>
 
 #include "platform/core/App.h"
@@ -22,6 +27,73 @@
 #include "platform/render/internal/TexturePages.h"
 
 namespace vt {
+
+// Pictures are rasterised by a few threads kept for it: a thread started
+// per picture cost the frame that asked for it the thread's start, and its
+// end unmapped its stack on every core the program runs on. Up to one
+// thread per core, started as pictures wait; tasks still queued when the
+// program ends are dropped (their futures report a broken promise).
+class RasterThreads {
+ public:
+  static RasterThreads& get() {
+    static RasterThreads pool;
+    return pool;
+  }
+  // Throws std::system_error when no thread can be had at all.
+  std::future<std::vector<uint32_t>> run(std::shared_ptr<gfx::SvgDoc> doc, int w, int h) {
+    auto task = std::make_shared<std::packaged_task<std::vector<uint32_t>()>>(
+        [doc = std::move(doc), w, h] { return gfx::rasterize(*doc, w, h); });
+    std::future<std::vector<uint32_t>> f = task->get_future();
+    std::unique_lock lock(m_);
+    queue_.push_back([task] { (*task)(); });
+    if (idle_ < queue_.size() && workers_.size() < limit_) {
+      try {
+        workers_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        if (workers_.empty()) {
+          queue_.pop_back();
+          throw;
+        }
+      }
+    }
+    lock.unlock();
+    wake_.notify_one();
+    return f;
+  }
+  ~RasterThreads() {
+    {
+      std::lock_guard lock(m_);
+      stop_ = true;
+      queue_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+
+ private:
+  RasterThreads() : limit_(std::max(2u, std::thread::hardware_concurrency())) {}
+  void work() {
+    std::unique_lock lock(m_);
+    for (;;) {
+      ++idle_;
+      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      --idle_;
+      if (stop_) return;
+      std::function<void()> task = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+  }
+  std::mutex m_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> queue_;
+  std::vector<std::thread> workers_;
+  size_t idle_ = 0;
+  const size_t limit_;
+  bool stop_ = false;
+};
 
 struct SpriteAsset {
   std::string name;
@@ -431,7 +503,7 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
       auto doc = a.doc;
       try {
         a.job = SpriteAsset::Job{key, tw, th, gfx::presentedFrames() + kJobFrames,
-                                 std::async(std::launch::async, [doc, tw, th] { return gfx::rasterize(*doc, tw, th); })};
+                                 RasterThreads::get().run(doc, tw, th)};
       } catch (const std::system_error&) {  // no thread to be had: rasterised here after all
         standIn = a.textures.end();
       }
@@ -448,7 +520,7 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
   // new pictures of one frame (the first above all) are made side by side.
   try {
     auto doc = a.doc;
-    gfx::detail::PixelsLater px = std::async(std::launch::async, [doc, tw, th] { return gfx::rasterize(*doc, tw, th); }).share();
+    gfx::detail::PixelsLater px = RasterThreads::get().run(doc, tw, th).share();
     return keepTexture(a, key, gfx::detail::createAtlasTextureLater(tw, th, std::move(px)), frame, frame);
   } catch (const std::system_error&) {  // no thread to be had: rasterised here
   }
@@ -477,7 +549,7 @@ void Sprite::prepare(float w, float h) const {
   const int tw = exact ? pw : bucketSize(std::get<0>(key)), th = exact ? ph : bucketSize(std::get<1>(key));
   try {
     auto doc = a.doc;
-    a.ahead.push_back({key, tw, th, std::async(std::launch::async, [doc, tw, th] { return gfx::rasterize(*doc, tw, th); }).share(), {}});
+    a.ahead.push_back({key, tw, th, RasterThreads::get().run(doc, tw, th).share(), {}});
     SpriteService::current().impl().preparing.push_back(asset_);
   } catch (const std::system_error&) {  // no thread to be had: made when first drawn
   }

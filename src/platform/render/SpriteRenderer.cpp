@@ -31,10 +31,17 @@ SpriteRenderer::SpriteRenderer(const SpriteRenderer& o)
   renderers().push_back(this);
 }
 SpriteRenderer::~SpriteRenderer() {
-  if (RenderService* s = RenderService::find()) std::erase(s->spriteRenderers, this);
+  if (RenderService* s = RenderService::find()) {
+    std::erase(s->spriteRenderers, this);
+    std::erase(s->liveSpriteRenderers, this);
+  }
 }
 
+// The world wakes a component once, when its entity is in the world.
+void SpriteRenderer::Awake() { RenderService::current().liveSpriteRenderers.push_back(this); }
+
 const std::vector<SpriteRenderer*>& SpriteRenderer::all() { return renderers(); }
+const std::vector<SpriteRenderer*>& SpriteRenderer::live() { return RenderService::current().liveSpriteRenderers; }
 
 void SpriteRenderer::prepare(const Entity& root, float scale) {
   const Camera* cam = Camera::main();

@@ -27,6 +27,10 @@ class SpriteRenderer : public Component, public Tinted {
   Bounds bounds() const;
 
   static const std::vector<SpriteRenderer*>& all();
+  // Those in the world, the ones that may be drawn: a scene's templates hold
+  // many more that never are, and the frame need not look at them.
+  static const std::vector<SpriteRenderer*>& live();
+  void Awake() override;
   // Rasterises ahead (Sprite::prepare) the pictures of root and everything
   // under it, active or not, at the size each is drawn where root's own
   // transform, scaled by `scale`, puts it under the main camera: for what is

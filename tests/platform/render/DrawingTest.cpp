@@ -167,6 +167,39 @@ TEST(Drawing, FramesDrawnOnlyWhereTheyChangedMatchWholeFrames) {
   EXPECT_GT(partial, kFrames / 2) << "offscreen, the window keeps its pixels: most frames draw only what changed";
 }
 
+// A square turning about 45 degrees over a backdrop fills half of the box
+// around it: what is drawn again is about its outline, not the box (and the
+// frame is still the one drawn whole).
+TEST(Drawing, ATurningPictureIsDrawnAgainAboutItsOutlineNotItsBox) {
+  test::TestWorld w;
+  test::RenderScope r;
+  ASSERT_TRUE(w.loadScene(R"({"entities": [
+    {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographicSize": 4.8}]},
+    {"name": "Backdrop", "position": [0, 0, 5], "scale": [0.5, 0.5, 1],
+     "components": [{"type": "SpriteRenderer", "sprite": "ui/bg_green", "sortingOrder": -10}]},
+    {"name": "Square", "components": [{"type": "SpriteRenderer", "sprite": "ui/white", "size": [3, 3], "color": [0.9, 0.5, 0.1, 1]}]}]})"))
+      << w.log();
+  Entity* square = w.entity("Square");
+  for (int f = 0; f < 40; ++f) {  // long enough to find out whether the window keeps its pixels
+    square->setLocalEulerAngles({0, 0, 44.0f + (f % 2)});
+    w.frames(1);
+  }
+  square->setLocalEulerAngles({0, 0, 46.0f});
+  w.frames(1);
+  const gfx::FrameCounters c = gfx::lastFrameCounters();
+  ASSERT_EQ(c.partial, 1) << "offscreen, the window keeps its pixels";
+  const double side = 3 * Camera::main()->pixelsPerUnit(), box = 2 * side * side;  // the box around it at 45 degrees
+  EXPECT_LT(c.drawnPx, 0.7 * box);
+  EXPECT_GT(c.drawnPx, 0.5 * box);
+  const FramePixels partial = r.lastFrame();
+  {
+    PlainDrawing on(true);
+    w.frames(1);
+  }
+  const Difference d = compare(partial, r.lastFrame());
+  EXPECT_EQ(d.pixels, 0) << "worst channel difference " << d.worst;
+}
+
 // A frame the same as the one on the window (a still scene, or nothing but
 // the camera's colour) is neither drawn nor shown; read back, it is drawn
 // and is the picture drawing it whole gives.

@@ -92,13 +92,6 @@ SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-// Whole pixels around a box, on the window.
-SDL_Rect pixelsOf(const Box& b, int w, int h) {
-  const int x0 = std::max(0, static_cast<int>(std::floor(b.x0))), y0 = std::max(0, static_cast<int>(std::floor(b.y0)));
-  const int x1 = std::min(w, static_cast<int>(std::ceil(b.x1))), y1 = std::min(h, static_cast<int>(std::ceil(b.y1)));
-  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
 // A cheap fingerprint of the whole frame and whether it has more than one colour.
 uint64_t frameFingerprint(Batcher& s, bool& varied) {
   int w = 0, h = 0;
@@ -204,17 +197,47 @@ void drawPass(const SDL_Rect* pass) {
   SDL_RenderSetClipRect(device().renderer, nullptr);
 }
 
+// The columns of a band of rows [ya, yb] that a quad (convex, corners in
+// order) reaches into, inside its box: false when it reaches none. A pixel is
+// drawn when its centre is inside the quad, so whole pixels around the
+// quad's outline hold every pixel it draws.
+bool spanOf(const SDL_FPoint p[4], const Box& box, float ya, float yb, float& x0, float& x1) {
+  x0 = 1e30f, x1 = -1e30f;
+  for (int i = 0; i < 4; ++i) {
+    const SDL_FPoint a = p[i], b = p[(i + 1) % 4];
+    if (a.y == b.y) {
+      if (a.y < ya || a.y > yb) continue;
+      x0 = std::min({x0, a.x, b.x}), x1 = std::max({x1, a.x, b.x});
+      continue;
+    }
+    const float t0 = (ya - a.y) / (b.y - a.y), t1 = (yb - a.y) / (b.y - a.y);
+    const float lo = std::max(0.0f, std::min(t0, t1)), hi = std::min(1.0f, std::max(t0, t1));
+    if (lo > hi) continue;
+    const float xa = a.x + (b.x - a.x) * lo, xb = a.x + (b.x - a.x) * hi;
+    x0 = std::min({x0, xa, xb}), x1 = std::max({x1, xa, xb});
+  }
+  x0 = std::max(x0, box.x0), x1 = std::min(x1, box.x1);
+  return x0 < x1;
+}
+
 // The rectangles of the window where this frame differs from the last one
-// drawn: quads that came, went, changed or changed places in the order. At
-// most kMaxDamage rectangles, none overlapping another (a pixel drawn twice
-// would blend twice). False when the whole window is to be drawn.
-constexpr size_t kMaxDamage = 4;
+// drawn: quads that came, went, changed or changed places in the order. Each
+// such quad's outline (not the box around it: a turned picture fills little
+// of its box) is cut into bands of kBandRows rows, the columns it reaches in
+// each band, and bands are gathered into the rectangles that draw the fewest
+// pixels, a rectangle counting as kWastePx more (each is a pass of its own,
+// with a draw call per picture in it). At most kMaxDamage rectangles,
+// none overlapping another (a pixel drawn twice would blend twice). False
+// when the whole window is to be drawn.
+constexpr size_t kMaxDamage = 8;
+constexpr int kBandRows = 16;
+constexpr double kWastePx = 6000;
 bool findDamage(std::vector<SDL_Rect>& out) {
   Batcher& s = batcher();
   out.clear();
   const int w = s.outW, h = s.outH;
-  std::vector<Box>& boxes = s.damageBoxes;
-  boxes.clear();
+  std::vector<Batcher::Outline>& outlines = s.damageOutlines;
+  outlines.clear();
   // The last frame's quads by what they put on the window, oldest first.
   s.prevByHash.clear();
   for (uint32_t k = 0; k < s.prev.size(); ++k) s.prevByHash[s.prev[k].hash].push_back(k);
@@ -233,51 +256,121 @@ bool findDamage(std::vector<SDL_Rect>& out) {
           break;
         }
     }
-    if (old < 0 || old < highest) boxes.push_back(q.box);  // new, changed or moved down the order
+    if (old < 0 || old < highest)  // new, changed or moved down the order
+      outlines.push_back({{q.v[0].position, q.v[1].position, q.v[2].position, q.v[3].position}, q.box});
     highest = std::max(highest, old);
   }
   for (uint32_t k = 0; k < s.prev.size(); ++k)
-    if (!used[k]) boxes.push_back(s.prev[k].box);  // gone or changed
-  // Gather into a few rectangles: each box joins the one it grows least.
-  std::vector<Box> rects;
-  for (const Box& b : boxes) {
-    if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;
-    if (rects.size() < kMaxDamage) {
-      rects.push_back(b);
-      continue;
+    if (!used[k]) outlines.push_back({{s.prev[k].p[0], s.prev[k].p[1], s.prev[k].p[2], s.prev[k].p[3]}, s.prev[k].box});  // gone or changed
+  // The columns each outline reaches, band by band, joined within a band.
+  std::vector<Batcher::Span>& spans = s.damageSpans;
+  spans.clear();
+  for (const Batcher::Outline& o : outlines) {
+    if (o.box.x1 <= o.box.x0 || o.box.y1 <= o.box.y0) continue;
+    const int b0 = std::max(0, static_cast<int>(std::floor(o.box.y0)) / kBandRows);
+    const int b1 = std::min((h - 1) / kBandRows, static_cast<int>(std::ceil(o.box.y1) - 1) / kBandRows);
+    for (int b = b0; b <= b1; ++b) {
+      const float ya = std::max(o.box.y0, float(b * kBandRows)), yb = std::min(o.box.y1, float((b + 1) * kBandRows));
+      float x0 = 0, x1 = 0;
+      if (ya >= yb || !spanOf(o.p, o.box, ya, yb, x0, x1)) continue;
+      const int px0 = std::max(0, static_cast<int>(std::floor(x0))), px1 = std::min(w, static_cast<int>(std::ceil(x1)));
+      const int py0 = std::max(0, static_cast<int>(std::floor(ya))), py1 = std::min(h, static_cast<int>(std::ceil(yb)));
+      if (px0 < px1 && py0 < py1) spans.push_back({b, px0, px1, py0, py1});
     }
-    size_t best = 0;
-    float growth = 1e30f;
-    for (size_t r = 0; r < rects.size(); ++r) {
-      Box u = rects[r];
-      u.add(b);
-      const float g = (u.x1 - u.x0) * (u.y1 - u.y0) - (rects[r].x1 - rects[r].x0) * (rects[r].y1 - rects[r].y0);
-      if (g < growth) growth = g, best = r;
+  }
+  std::sort(spans.begin(), spans.end(), [](const Batcher::Span& a, const Batcher::Span& b) {
+    return a.band != b.band ? a.band < b.band : a.x0 < b.x0;
+  });
+  size_t joined = 0;
+  for (const Batcher::Span& sp : spans) {
+    Batcher::Span& last = spans[joined > 0 ? joined - 1 : 0];
+    // Spans of a band a little apart are drawn as one (a pass costs more than the gap).
+    if (joined > 0 && last.band == sp.band && double(sp.x0 - last.x1) * kBandRows < kWastePx) {
+      last.x1 = std::max(last.x1, sp.x1), last.y0 = std::min(last.y0, sp.y0), last.y1 = std::max(last.y1, sp.y1);
+    } else {
+      spans[joined++] = sp;
     }
-    rects[best].add(b);
   }
-  // Whole pixels, then joined until none overlaps another.
-  std::vector<SDL_Rect> px;
-  for (const Box& b : rects) {
-    SDL_Rect r = pixelsOf(b, w, h);
-    if (r.w > 0 && r.h > 0) px.push_back(r);
+  spans.resize(joined);
+  // Spans in bands one under the other that touch make a column; each
+  // column is cut into rectangles of whole runs of its bands, the cut that
+  // draws the fewest pixels counting kWastePx for each rectangle.
+  auto areaOf = [](const SDL_Rect& r) { return double(r.w) * r.h; };
+  std::vector<SDL_Rect>& rects = s.damageRects;
+  rects.clear();
+  std::vector<size_t>& column = s.damageColumn;  // the column of each span
+  std::vector<size_t>& tail = s.damageTail;      // each column's last span so far
+  column.assign(spans.size(), 0);
+  tail.clear();
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const Batcher::Span& sp = spans[i];
+    size_t into = tail.size();
+    for (size_t c = 0; c < tail.size() && into == tail.size(); ++c) {
+      const Batcher::Span& t = spans[tail[c]];
+      if (t.band == sp.band - 1 && t.y1 == sp.y0 && t.x0 < sp.x1 && sp.x0 < t.x1) into = c;
+    }
+    if (into == tail.size()) tail.push_back(i);
+    tail[into] = i;
+    column[i] = into;
   }
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (size_t a = 0; a < px.size() && !joined; ++a)
-      for (size_t b = a + 1; b < px.size() && !joined; ++b)
-        if (intersect(px[a], px[b]).w > 0 && intersect(px[a], px[b]).h > 0) {
+  std::vector<size_t>& run = s.damageRun;     // one column's spans, top down
+  std::vector<double>& best = s.damageBest;   // the least cost of the first k spans
+  std::vector<size_t>& from = s.damageFrom;   // where the last rectangle of that cut begins
+  for (size_t c = 0; c < tail.size(); ++c) {
+    run.clear();
+    for (size_t i = 0; i < spans.size(); ++i)
+      if (column[i] == c) run.push_back(i);
+    const size_t n = run.size();
+    best.assign(n + 1, 0);
+    from.assign(n + 1, 0);
+    for (size_t j = 1; j <= n; ++j) {
+      best[j] = 1e300;
+      int x0 = spans[run[j - 1]].x0, x1 = spans[run[j - 1]].x1;
+      for (size_t i = j; i-- > 0;) {  // the last rectangle holds spans i .. j-1
+        x0 = std::min(x0, spans[run[i]].x0), x1 = std::max(x1, spans[run[i]].x1);
+        const double cost = best[i] + double(x1 - x0) * (spans[run[j - 1]].y1 - spans[run[i]].y0) + kWastePx;
+        if (cost < best[j]) best[j] = cost, from[j] = i;
+      }
+    }
+    for (size_t j = n; j > 0; j = from[j]) {
+      const size_t i = from[j];
+      int x0 = spans[run[i]].x0, x1 = spans[run[i]].x1;
+      for (size_t k = i; k < j; ++k) x0 = std::min(x0, spans[run[k]].x0), x1 = std::max(x1, spans[run[k]].x1);
+      rects.push_back({x0, spans[run[i]].y0, x1 - x0, spans[run[j - 1]].y1 - spans[run[i]].y0});
+    }
+  }
+  // None overlapping another, and no more than kMaxDamage: the pairs whose
+  // union adds least are joined.
+  auto overlap = [](const SDL_Rect& a, const SDL_Rect& b) {
+    const SDL_Rect i = intersect(a, b);
+    return i.w > 0 && i.h > 0;
+  };
+  for (;;) {
+    size_t ba = 0, bb = 0;
+    bool found = false;
+    for (size_t a = 0; a < rects.size() && !found; ++a)
+      for (size_t b = a + 1; b < rects.size() && !found; ++b)
+        if (overlap(rects[a], rects[b])) ba = a, bb = b, found = true;
+    if (!found && rects.size() > kMaxDamage) {
+      double least = 1e300;
+      for (size_t a = 0; a < rects.size(); ++a)
+        for (size_t b = a + 1; b < rects.size(); ++b) {
           SDL_Rect u;
-          SDL_UnionRect(&px[a], &px[b], &u);
-          px[a] = u;
-          px.erase(px.begin() + static_cast<long>(b));
-          joined = true;
+          SDL_UnionRect(&rects[a], &rects[b], &u);
+          const double g = areaOf(u) - areaOf(rects[a]) - areaOf(rects[b]);
+          if (g < least) least = g, ba = a, bb = b, found = true;
         }
+    }
+    if (!found) break;
+    SDL_Rect u;
+    SDL_UnionRect(&rects[ba], &rects[bb], &u);
+    rects[ba] = u;
+    rects.erase(rects.begin() + static_cast<long>(bb));
   }
   double area = 0;
-  for (const SDL_Rect& r : px) area += double(r.w) * r.h;
+  for (const SDL_Rect& r : rects) area += areaOf(r);
   if (area > 0.6 * double(w) * h) return false;  // nearly all of it: one pass is cheaper
-  out = px;
+  out = rects;
   return true;
 }
 
@@ -384,7 +477,10 @@ void submit() {
     }
     // Remember what is on the window now.
     s.prev.clear();
-    for (uint32_t i : s.visible) s.prev.push_back({s.pending[i].hash, s.pending[i].box});
+    for (uint32_t i : s.visible) {
+      const Pending& q = s.pending[i];
+      s.prev.push_back({q.hash, q.box, {q.v[0].position, q.v[1].position, q.v[2].position, q.v[3].position}});
+    }
     s.prevValid = !s.plain;
     s.prevW = s.outW, s.prevH = s.outH;
     s.prevClear = clearKey;

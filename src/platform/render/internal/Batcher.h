@@ -74,6 +74,7 @@ struct Batcher {
   struct Drawn {
     uint64_t hash;
     Box box;
+    SDL_FPoint p[4];  // its corners
   };
   std::vector<Drawn> prev;
   bool prevValid = false;
@@ -83,7 +84,20 @@ struct Batcher {
   uint64_t probe = 0;
   int framesBeforeProbe = 0;
   std::vector<SDL_Rect> damage;
-  std::vector<Box> damageBoxes;
+  // Where the frame changed: the quads' outlines, cut into bands of rows and
+  // gathered into rectangles (reused from frame to frame).
+  struct Outline {
+    SDL_FPoint p[4];
+    Box box;
+  };
+  struct Span {
+    int band, x0, x1, y0, y1;
+  };
+  std::vector<Outline> damageOutlines;
+  std::vector<Span> damageSpans;
+  std::vector<SDL_Rect> damageRects;
+  std::vector<size_t> damageColumn, damageTail, damageRun, damageFrom;
+  std::vector<double> damageBest;
   std::unordered_map<uint64_t, std::vector<uint32_t>> prevByHash;
   std::vector<char> prevUsed;
   // Reused from frame to frame.

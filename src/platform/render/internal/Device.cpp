@@ -67,10 +67,17 @@ constexpr unsigned kSoftwareRasterThreads = 4;
 // uploaded) are given back to the system when freed. glibc otherwise raises its
 // threshold for that after the first such block and keeps every later one in
 // the heap of the thread that made it, a few MB resident for good (the user's
-// own MALLOC_MMAP_THRESHOLD_ is kept).
+// own MALLOC_MMAP_THRESHOLD_ is kept). A fixed threshold also fixes the one
+// for giving back the heap's free top at 128 KB, and the GL driver takes and
+// frees blocks of tens of KB draw call by draw call: the heap's top was given
+// back and taken again (its pages faulted in and zeroed) several times a
+// frame, about 30 us a draw call. A few MB of free top stay (the user's own
+// MALLOC_TRIM_THRESHOLD_ is kept).
+constexpr int kKeptHeapTop = 4 * 1024 * 1024;
 void keepLargeBlocksOutOfTheHeap() {
 #if defined(__GLIBC__)
   if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, kKeptHeapTop);
 #endif
 }
 
