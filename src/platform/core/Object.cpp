@@ -1,6 +1,17 @@
 #include "platform/core/Object.h"
 
+#include <atomic>
+
 namespace vt {
+
+// Tables are told apart by a serial (tests and tools make one runtime after
+// another in a process, and a game's static reference may outlive its runtime).
+uint32_t ObjectTable::nextSerial() {
+  static std::atomic<uint32_t> last{0};
+  uint32_t n = ++last;
+  if (n == 0) n = ++last;  // 0 stays the null handle's
+  return n;
+}
 
 Handle ObjectTable::allocate(Object* obj) {
   ObjectTable* t = find();
@@ -15,12 +26,12 @@ Handle ObjectTable::allocate(Object* obj) {
   }
   t->slots_[idx].obj = obj;
   ++t->live_;
-  return Handle{idx, t->slots_[idx].gen};
+  return Handle{idx, t->slots_[idx].gen, t->serial_};
 }
 
 void ObjectTable::release(Handle h) {
   ObjectTable* t = find();
-  if (!t || h.index == 0 || h.index >= t->slots_.size()) return;
+  if (!t || h.index == 0 || h.table != t->serial_ || h.index >= t->slots_.size()) return;
   Slot& s = t->slots_[h.index];
   if (s.gen != h.gen) return;
   s.obj = nullptr;
@@ -31,7 +42,7 @@ void ObjectTable::release(Handle h) {
 
 Object* ObjectTable::lookup(Handle h) {
   ObjectTable* t = find();
-  if (!t || h.index == 0 || h.index >= t->slots_.size()) return nullptr;
+  if (!t || h.index == 0 || h.table != t->serial_ || h.index >= t->slots_.size()) return nullptr;
   const Slot& s = t->slots_[h.index];
   return s.gen == h.gen ? s.obj : nullptr;
 }

@@ -13,6 +13,7 @@ namespace vt {
 struct Handle {
   uint32_t index = 0;
   uint32_t gen = 0;
+  uint32_t table = 0;  // the table that gave it out: a handle kept past its runtime never matches another's object
   constexpr bool operator==(const Handle&) const = default;
   constexpr explicit operator bool() const { return gen != 0; }
 };
@@ -34,6 +35,8 @@ class ObjectTable : public Service<ObjectTable> {
     uint32_t gen = 1;
   };
   std::vector<Slot> slots_{Slot{}};  // slot 0 is never used: index 0 means null
+  uint32_t serial_ = nextSerial();    // this table among the process's runtimes, one after another
+  static uint32_t nextSerial();
   std::vector<uint32_t> freeList_;
   size_t live_ = 0;
 };

@@ -181,3 +181,31 @@ TEST_F(Removal, NothingNewReachesAComponentOfAMarkedEntity) {
 }
 
 }  // namespace
+
+namespace vt {
+namespace {
+
+// A reference kept past its runtime (a game's static one, say) finds nothing in
+// the next runtime, even where that runtime's objects take the same places.
+TEST(References, AReferenceFromAnEarlierRuntimeFindsNothingInALaterOne) {
+  Ref<Entity> kept;
+  Handle old;
+  {
+    test::TestWorld w;
+    Entity* e = World::get().createEntity("camera", nullptr);
+    kept = e;
+    old = kept.handle();
+    ASSERT_EQ(kept.get(), e);
+  }
+  test::TestWorld w;
+  std::vector<Entity*> made;
+  for (int i = 0; i < 64; ++i) made.push_back(World::get().createEntity("e" + std::to_string(i), nullptr));
+  const bool sameSlot = std::any_of(made.begin(), made.end(), [&](Entity* e) {
+    return e->handle().index == old.index && e->handle().gen == old.gen;
+  });
+  EXPECT_TRUE(sameSlot) << "the later runtime gives out the same index and generation";
+  EXPECT_EQ(kept.get(), nullptr);
+}
+
+}  // namespace
+}  // namespace vt
