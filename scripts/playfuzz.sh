@@ -22,6 +22,7 @@ fi
 out=build-sanitize/playfuzz
 mkdir -p "$out"
 seed=$(date +%s)
+echo "play fuzzer seed $seed (replay: --seed $seed)"
 pids=()
 for game in knife sandbox; do
   build-sanitize/vt_playfuzz --game "$game" --seconds "$secs" --seed "$seed" --out "$out" "${known[@]}" \
