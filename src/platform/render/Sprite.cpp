@@ -28,17 +28,17 @@
 
 namespace vt {
 
-// Pictures are rasterised by a few threads kept for it: a thread started
-// per picture cost the frame that asked for it the thread's start, and its
-// end unmapped its stack on every core the program runs on. Up to one
-// thread per core, started as pictures wait; tasks still queued when the
-// program ends are dropped (their futures report a broken promise).
+// Pictures are rasterised by a few threads kept for it (by the sprite
+// service): a thread started per picture cost the frame that asked for it the
+// thread's start, and its end unmapped its stack on every core the program
+// runs on. Up to one thread per core, started as pictures wait; tasks still
+// queued when the service ends are dropped (their futures report a broken
+// promise).
 class RasterThreads {
  public:
-  static RasterThreads& get() {
-    static RasterThreads pool;
-    return pool;
-  }
+  RasterThreads() : limit_(std::max(2u, std::thread::hardware_concurrency())) {}
+  RasterThreads(const RasterThreads&) = delete;
+  RasterThreads& operator=(const RasterThreads&) = delete;
   // Throws std::system_error when no thread can be had at all.
   std::future<std::vector<uint32_t>> run(std::shared_ptr<gfx::SvgDoc> doc, int w, int h) {
     auto task = std::make_shared<std::packaged_task<std::vector<uint32_t>()>>(
@@ -71,7 +71,6 @@ class RasterThreads {
   }
 
  private:
-  RasterThreads() : limit_(std::max(2u, std::thread::hardware_concurrency())) {}
   void work() {
     std::unique_lock lock(m_);
     for (;;) {
@@ -145,6 +144,7 @@ struct SpriteService::Impl {
   uint64_t useClock = 0;
   // Sprites with pictures made ahead not uploaded yet.
   std::vector<std::weak_ptr<SpriteAsset>> preparing;
+  RasterThreads raster;  // last: its threads end before the pictures they work for
 };
 
 // Physics asks for sprite outlines (polygon colliders) through core's seam.
@@ -163,6 +163,7 @@ namespace {
 std::map<std::string, std::shared_ptr<SpriteAsset>>& library() { return SpriteService::current().impl().library; }
 std::map<std::string, std::string>& missing() { return SpriteService::current().impl().missing; }
 uint64_t& useClock() { return SpriteService::current().impl().useClock; }
+RasterThreads& rasterThreads() { return SpriteService::current().impl().raster; }
 constexpr size_t kMaxTexturesPerSprite = 6;
 constexpr int kMaxTextureSide = 4096;
 // A picture drawn at least this large, the first time or at one size for this
@@ -187,12 +188,9 @@ constexpr float kCloseUpscale = 1.25f;
 constexpr float kCloseDownscale = 1.5f;
 constexpr int kSettleFrames = 12;
 
-// Reads data-pivot / data-border from the root svg element.
-void readMetadata(const std::string& file, SpriteAsset& a) {
-  std::ifstream in(file, std::ios::binary);
-  std::string head(4096, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(in.gcount()));
+// Reads data-pivot / data-border from the root svg element, given the file's
+// first bytes.
+void readMetadata(const std::string& head, SpriteAsset& a) {
   size_t at = head.find("<svg");
   if (at == std::string::npos) return;
   size_t end = head.find('>', at);
@@ -210,7 +208,6 @@ void readMetadata(const std::string& file, SpriteAsset& a) {
   a.pivot = {pv[0], pv[1]};
   attr("data-border", a.border, 4);
 }
-
 
 // Bucket of a pixel length: steps of 2^(1/4), so a picture is never drawn more
 // than about 19% smaller than it was rasterised.
@@ -301,15 +298,14 @@ Sprite Sprite::load(const std::string& name, std::string* error) {
   std::string why;
   a->doc = gfx::loadSvg(file, a->svgW, a->svgH, why);
   if (!a->doc) return fail("sprite \"" + name + "\" (" + file + "): " + why);
-  readMetadata(file, *a);
   {
     std::ifstream in(file, std::ios::binary);
-    std::string text(8192, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.gcount() < static_cast<std::streamsize>(text.size())) {  // small files only
-      text.resize(static_cast<size_t>(in.gcount()));
-      a->plain = detail::plainPicture(text, a->svgW, a->svgH);
-    }
+    std::string head(8192, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    const bool whole = in.gcount() < static_cast<std::streamsize>(head.size());
+    head.resize(static_cast<size_t>(in.gcount()));
+    readMetadata(head, *a);
+    if (whole) a->plain = detail::plainPicture(head, a->svgW, a->svgH);  // small files only
   }
   lib[name] = a;
   Sprite s;
@@ -503,7 +499,7 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
       auto doc = a.doc;
       try {
         a.job = SpriteAsset::Job{key, tw, th, gfx::presentedFrames() + kJobFrames,
-                                 RasterThreads::get().run(doc, tw, th)};
+                                 rasterThreads().run(doc, tw, th)};
       } catch (const std::system_error&) {  // no thread to be had: rasterised here after all
         standIn = a.textures.end();
       }
@@ -520,7 +516,7 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
   // new pictures of one frame (the first above all) are made side by side.
   try {
     auto doc = a.doc;
-    gfx::detail::PixelsLater px = RasterThreads::get().run(doc, tw, th).share();
+    gfx::detail::PixelsLater px = rasterThreads().run(doc, tw, th).share();
     return keepTexture(a, key, gfx::detail::createAtlasTextureLater(tw, th, std::move(px)), frame, frame);
   } catch (const std::system_error&) {  // no thread to be had: rasterised here
   }
@@ -549,7 +545,7 @@ void Sprite::prepare(float w, float h) const {
   const int tw = exact ? pw : bucketSize(std::get<0>(key)), th = exact ? ph : bucketSize(std::get<1>(key));
   try {
     auto doc = a.doc;
-    a.ahead.push_back({key, tw, th, RasterThreads::get().run(doc, tw, th).share(), {}});
+    a.ahead.push_back({key, tw, th, rasterThreads().run(doc, tw, th).share(), {}});
     SpriteService::current().impl().preparing.push_back(asset_);
   } catch (const std::system_error&) {  // no thread to be had: made when first drawn
   }

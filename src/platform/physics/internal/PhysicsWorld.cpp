@@ -103,23 +103,20 @@ BuiltShape buildShape(const Collider2D::Piece& piece, const Affine& m) {
 // record some places ahead, and for what a record points to once it is there.
 constexpr size_t kAheadRecord = 16, kAheadTarget = 8;
 
-void prefetchBody(const std::vector<BodyRecord*>& v, size_t i) {
+// Before record i of a pass: the record further on, and the entity and the
+// other thing (`also`: its body, its collider's body record) of a nearer one.
+template <class Record, class Also>
+void prefetchAhead(const std::vector<Record*>& v, size_t i, Also* Record::*also) {
   if (i + kAheadRecord < v.size()) __builtin_prefetch(v[i + kAheadRecord]);
   if (i + kAheadTarget < v.size()) {
-    const BodyRecord* r = v[i + kAheadTarget];
+    const Record* r = v[i + kAheadTarget];
     __builtin_prefetch(r->entity);
-    __builtin_prefetch(r->body);
+    __builtin_prefetch(r->*also);
   }
 }
 
-void prefetchCollider(const std::vector<ColliderRecord*>& v, size_t i) {
-  if (i + kAheadRecord < v.size()) __builtin_prefetch(v[i + kAheadRecord]);
-  if (i + kAheadTarget < v.size()) {
-    const ColliderRecord* r = v[i + kAheadTarget];
-    __builtin_prefetch(r->entity);
-    __builtin_prefetch(r->attached);
-  }
-}
+void prefetchBody(const std::vector<BodyRecord*>& v, size_t i) { prefetchAhead(v, i, &BodyRecord::body); }
+void prefetchCollider(const std::vector<ColliderRecord*>& v, size_t i) { prefetchAhead(v, i, &ColliderRecord::attached); }
 
 // The entity's world scale; an entity at the top of the tree (nearly every
 // body) has its own, read without walking the tree.
