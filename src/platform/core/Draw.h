@@ -4,6 +4,7 @@
 // and the renderer asks physics where a moving body is between two steps.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -15,7 +16,10 @@ class Entity;
 
 // One textured rectangle in world space, drawn with the sprites.
 struct DrawQuad {
-  std::string sprite;   // sprite name, as scene data names it ("knife/apple"); empty: a plain rectangle
+  // Sprite name, as scene data names it ("knife/apple"); empty: a plain
+  // rectangle. It views a string of the source (its own setting, say), which
+  // has to last until the frame is drawn.
+  std::string_view sprite;
   Vec2 center{};
   Vec2 size{1, 1};      // world units
   float rotation = 0;   // degrees about z

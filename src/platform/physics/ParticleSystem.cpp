@@ -258,7 +258,7 @@ void ParticleSystem::collect(std::vector<DrawQuad>& out, float) {
                Lerp(startColor.a, endColor.a, t)};
     q.sortingOrder = sortingOrder;
     q.z = z;
-    out.push_back(std::move(q));
+    out.push_back(q);
   }
 }
 

@@ -229,7 +229,8 @@ void Renderer::drawWorld(float alpha) {
   quads.clear();
   for (DrawSource* src : DrawSource::all()) src->collect(quads, alpha);
   uint64_t seq = ~uint64_t(0) - quads.size();
-  const std::string* lastName = nullptr;  // quads of one source share a picture: looked up once
+  // Quads of one source share a picture: looked up once.
+  std::string_view lastName;
   Sprite lastSprite;
   for (const DrawQuad& q : quads) {
     WorldItem it{q.sortingOrder, q.z, seq++, nullptr, {}, {}, q.color};
@@ -239,10 +240,10 @@ void Renderer::drawWorld(float alpha) {
       it.tex = gfx::white();
     } else {
       std::string why;
-      Sprite s = lastName && *lastName == q.sprite ? lastSprite : Sprite::load(q.sprite, &why);
-      if (s.valid()) lastName = &q.sprite, lastSprite = s;
+      Sprite s = lastSprite.valid() && lastName == q.sprite ? lastSprite : Sprite::load(std::string(q.sprite), &why);
+      if (s.valid()) lastName = q.sprite, lastSprite = s;
       if (!s.valid()) {
-        if (toldMissing_.insert(q.sprite).second) Log::error("Cannot draw " + why);
+        if (toldMissing_.insert(std::string(q.sprite)).second) Log::error("Cannot draw " + why);
         continue;
       }
       it.tex = s.texture(q.size.x * v.ppu, q.size.y * v.ppu);

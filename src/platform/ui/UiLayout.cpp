@@ -1,6 +1,9 @@
 #include "platform/ui/UiLayout.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "platform/core/Entity.h"
 #include "platform/core/Screen.h"
@@ -15,6 +18,52 @@
 namespace vt {
 namespace {
 
+// The UI parts an entity has, the first component of each kind in its list
+// (as GetComponent finds them), in one walk of the list. Which kinds a
+// component is (it may be more than one) is worked out once per class.
+struct UiParts {
+  RectTransform* rect = nullptr;
+  Button* button = nullptr;
+  Image* image = nullptr;
+  Text* text = nullptr;
+  Slider* slider = nullptr;
+  ScrollRect* scroll = nullptr;
+};
+enum : uint8_t { kRect = 1, kButton = 2, kImage = 4, kText = 8, kSlider = 16, kScroll = 32 };
+
+uint8_t kindsOf(Component* c) {
+  static std::unordered_map<const std::type_info*, uint8_t> known;
+  const std::type_info* t = &typeid(*c);
+  auto it = known.find(t);
+  if (it != known.end()) return it->second;
+  const uint8_t k = (dynamic_cast<RectTransform*>(c) ? kRect : 0) | (dynamic_cast<Button*>(c) ? kButton : 0) |
+                    (dynamic_cast<Image*>(c) ? kImage : 0) | (dynamic_cast<Text*>(c) ? kText : 0) |
+                    (dynamic_cast<Slider*>(c) ? kSlider : 0) | (dynamic_cast<ScrollRect*>(c) ? kScroll : 0);
+  known.emplace(t, k);
+  return k;
+}
+
+template <class T>
+void take(T*& slot, Component* c, uint8_t kinds, uint8_t kind) {
+  if (!slot && (kinds & kind)) slot = dynamic_cast<T*>(c);
+}
+
+UiParts partsOf(const Entity& e) {
+  UiParts p;
+  for (const auto& comp : e.components()) {
+    Component* c = comp.get();
+    const uint8_t k = kindsOf(c);
+    if (!k) continue;
+    take(p.rect, c, k, kRect);
+    take(p.button, c, k, kButton);
+    take(p.image, c, k, kImage);
+    take(p.text, c, k, kText);
+    take(p.slider, c, k, kSlider);
+    take(p.scroll, c, k, kScroll);
+  }
+  return p;
+}
+
 void layoutChildren(const Entity* parent, const Affine& parentFrame, Vec2 pMin, Vec2 pSize, float ups, UiClip clip,
                     std::vector<UiNode>& out);
 
@@ -28,7 +77,8 @@ void layoutEntity(Entity* e, const Affine& parentFrame, Vec2 pMin, Vec2 pSize, f
   Vec3 lp = e->localPosition();
   Vec3 ls = e->localScale();
   float rot = e->localEulerAngles().z;
-  if (auto* rt = e->GetComponent<RectTransform>()) {
+  const UiParts parts = partsOf(*e);
+  if (auto* rt = parts.rect) {
     Vec2 size{pSize.x * (rt->anchorMax.x - rt->anchorMin.x) + rt->sizeDelta.x,
               pSize.y * (rt->anchorMax.y - rt->anchorMin.y) + rt->sizeDelta.y};
     Vec2 anchor{pMin.x + pSize.x * (rt->anchorMin.x + (rt->anchorMax.x - rt->anchorMin.x) * rt->pivot.x),
@@ -42,13 +92,13 @@ void layoutEntity(Entity* e, const Affine& parentFrame, Vec2 pMin, Vec2 pSize, f
     n.rectMin = pMin;
     n.rectSize = pSize;
   }
-  n.button = e->GetComponent<Button>();
+  n.button = parts.button;
   if (n.button && n.button->isPressed() && n.button->pressedScale != 1)
     n.toScreen = n.toScreen * Affine::TRS({0, 0}, 0, {n.button->pressedScale, n.button->pressedScale});
-  n.image = e->GetComponent<Image>();
-  n.text = e->GetComponent<Text>();
-  n.slider = e->GetComponent<Slider>();
-  n.scroll = e->GetComponent<ScrollRect>();
+  n.image = parts.image;
+  n.text = parts.text;
+  n.slider = parts.slider;
+  n.scroll = parts.scroll;
   if (n.image && !n.image->enabled()) n.image = nullptr;
   if (n.text && !n.text->enabled()) n.text = nullptr;
   if (n.scroll && !n.scroll->enabled()) n.scroll = nullptr;

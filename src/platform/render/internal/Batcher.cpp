@@ -238,23 +238,28 @@ bool findDamage(std::vector<SDL_Rect>& out) {
   const int w = s.outW, h = s.outH;
   std::vector<Batcher::Outline>& outlines = s.damageOutlines;
   outlines.clear();
-  // The last frame's quads by what they put on the window, oldest first.
-  s.prevByHash.clear();
-  for (uint32_t k = 0; k < s.prev.size(); ++k) s.prevByHash[s.prev[k].hash].push_back(k);
+  // The last frame's quads by what they put on the window, oldest first: a
+  // quad matches the oldest one of its hash not matched yet.
+  auto& byHash = s.prevByHash;
+  byHash.clear();
+  for (uint32_t k = 0; k < s.prev.size(); ++k) byHash.push_back({s.prev[k].hash, k});
+  std::sort(byHash.begin(), byHash.end());
+  s.prevTaken.assign(byHash.size(), 0);
   std::vector<char>& used = s.prevUsed;
   used.assign(s.prev.size(), 0);
   long highest = -1;
   for (uint32_t i : s.visible) {
     const Pending& q = s.pending[i];
-    auto it = s.prevByHash.find(q.hash);
+    auto it = std::lower_bound(byHash.begin(), byHash.end(), std::pair<uint64_t, uint32_t>{q.hash, 0});
     long old = -1;
-    if (it != s.prevByHash.end()) {
-      for (uint32_t k : it->second)
-        if (!used[k]) {
-          used[k] = 1;
-          old = k;
-          break;
-        }
+    if (it != byHash.end() && it->first == q.hash) {
+      const size_t run = static_cast<size_t>(it - byHash.begin());
+      const size_t next = run + s.prevTaken[run];
+      if (next < byHash.size() && byHash[next].first == q.hash) {
+        ++s.prevTaken[run];
+        old = byHash[next].second;
+        used[static_cast<size_t>(old)] = 1;
+      }
     }
     if (old < 0 || old < highest)  // new, changed or moved down the order
       outlines.push_back({{q.v[0].position, q.v[1].position, q.v[2].position, q.v[3].position}, q.box});
@@ -278,9 +283,26 @@ bool findDamage(std::vector<SDL_Rect>& out) {
       if (px0 < px1 && py0 < py1) spans.push_back({b, px0, px1, py0, py1});
     }
   }
-  std::sort(spans.begin(), spans.end(), [](const Batcher::Span& a, const Batcher::Span& b) {
-    return a.band != b.band ? a.band < b.band : a.x0 < b.x0;
-  });
+  // By band, then left edge: counted into their bands (few), each band's few
+  // spans put in order by their left edges. (Spans with the same band and
+  // left edge are joined below in any order alike.)
+  {
+    const size_t bands = static_cast<size_t>(std::max(0, (h - 1) / kBandRows)) + 1;
+    std::vector<uint32_t>& start = s.bandStart;
+    start.assign(bands + 1, 0);
+    for (const Batcher::Span& sp : spans) ++start[static_cast<size_t>(sp.band) + 1];
+    for (size_t b = 0; b < bands; ++b) start[b + 1] += start[b];
+    std::vector<Batcher::Span>& order = s.spanOrder;
+    order.resize(spans.size());
+    for (const Batcher::Span& sp : spans) order[start[static_cast<size_t>(sp.band)]++] = sp;
+    for (size_t i = 1; i < order.size(); ++i) {
+      const Batcher::Span sp = order[i];
+      size_t j = i;
+      for (; j > 0 && order[j - 1].band == sp.band && order[j - 1].x0 > sp.x0; --j) order[j] = order[j - 1];
+      order[j] = sp;
+    }
+    spans.swap(order);
+  }
   size_t joined = 0;
   for (const Batcher::Span& sp : spans) {
     Batcher::Span& last = spans[joined > 0 ? joined - 1 : 0];

@@ -98,8 +98,11 @@ struct Batcher {
   std::vector<SDL_Rect> damageRects;
   std::vector<size_t> damageColumn, damageTail, damageRun, damageFrom;
   std::vector<double> damageBest;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> prevByHash;
+  std::vector<std::pair<uint64_t, uint32_t>> prevByHash;  // (hash, index in prev), by hash then index
+  std::vector<uint32_t> prevTaken;  // of the run of prevByHash starting at i, how many are matched
   std::vector<char> prevUsed;
+  std::vector<uint32_t> bandStart;  // counting the spans of each band
+  std::vector<Span> spanOrder;
   // Reused from frame to frame.
   std::vector<Batch> batches;
   size_t batchCount = 0;
