@@ -171,6 +171,10 @@ void ParticleSystem::emitOne() {
 }
 
 void ParticleSystem::simulate(float dt) {
+  if (particles_.empty()) {  // nothing to move (colliders are still brought up to date, as for a cast)
+    if (collision) detail::PhysicsWorld::get().flush();
+    return;
+  }
   Vec2 g = Physics2D::gravity() * gravityModifier;
   const bool local = simulationSpace == SimulationSpace::Local;
   const Affine f = frame();
