@@ -2,6 +2,7 @@
 // Seams between engine systems that are built separately: the renderer draws
 // what other systems hand it, physics asks the renderer for sprite outlines,
 // and the renderer asks physics where a moving body is between two steps.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,7 +39,19 @@ class DrawSource {
   DrawSource& operator=(const DrawSource&) = delete;
   // Appends this frame's quads; alpha is the progress into the next physics step.
   virtual void collect(std::vector<DrawQuad>& out, float alpha) = 0;
+  // Every source, in the order they were made.
   static const std::vector<DrawSource*>& all();
+  // The sources not idle, in the same order: the ones asked for quads.
+  static const std::vector<DrawSource*>& drawing();
+
+ protected:
+  // An idle source has no quads to give (say, an emitter with no particles
+  // out) and is not asked for them. A source starts busy.
+  void setIdle(bool idle);
+
+ private:
+  uint64_t order_;
+  bool idle_ = false;
 };
 
 // A sprite's outline, as closed paths in the sprite's local world units
@@ -56,6 +69,8 @@ bool drawPose(const Entity& e, float alpha, Vec2& position, float& rotation);
 // The seams' state, owned by the runtime (which also installs the providers).
 struct DrawService : Service<DrawService> {
   std::vector<DrawSource*> sources;
+  std::vector<DrawSource*> drawing;  // the busy ones, in the order of sources
+  uint64_t made = 0;                 // sources made so far: the order of the next one
   OutlineProvider outline;
   DrawPoseProvider pose;
 };

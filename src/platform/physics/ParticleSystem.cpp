@@ -115,6 +115,7 @@ bool ParticleSystem::isPlaying() const { return emitting_ || (!stopped_ && !part
 
 void ParticleSystem::Emit(int n) {
   for (int i = 0; i < n && static_cast<int>(particles_.size()) < maxParticles; ++i) emitOne();
+  if (!particles_.empty()) setIdle(false);
 }
 
 void ParticleSystem::OnEnable() {
@@ -125,6 +126,7 @@ void ParticleSystem::OnDisable() {
   emitting_ = false;
   stopped_ = true;
   particles_.clear();
+  setIdle(true);
 }
 
 Affine ParticleSystem::frame() const {
@@ -201,6 +203,7 @@ void ParticleSystem::simulate(float dt) {
     particles_[kept++] = p;
   }
   particles_.resize(kept);
+  if (particles_.empty()) setIdle(true);
   if (hits.empty()) return;
   // Reactions last: they may stop, clear or remove this emitter. Like contacts,
   // none reaches a component or an entity marked for removal.

@@ -70,9 +70,9 @@ struct ParticleSettings {
 class ParticleSystem : public Component, public ParticleSettings, public DrawSource {
   VT_COMPONENT(ParticleSystem)
 
-  ParticleSystem() = default;
+  ParticleSystem() { setIdle(true); }
   // A copy takes the settings; it starts with no particles.
-  ParticleSystem(const ParticleSystem& o) : Component(o), ParticleSettings(o), DrawSource() {}
+  ParticleSystem(const ParticleSystem& o) : Component(o), ParticleSettings(o), DrawSource() { setIdle(true); }
 
   // Starts a new emission cycle (nothing when already emitting).
   void Play();
@@ -84,7 +84,10 @@ class ParticleSystem : public Component, public ParticleSettings, public DrawSou
   // Emits n particles now, playing or not.
   void Emit(int n);
   // Removes every particle.
-  void Clear() { particles_.clear(); }
+  void Clear() {
+    particles_.clear();
+    setIdle(true);
+  }
   int particleCount() const { return static_cast<int>(particles_.size()); }
 
   void OnEnable() override;

@@ -227,7 +227,7 @@ void Renderer::drawWorld(float alpha) {
   }
   std::vector<DrawQuad>& quads = scratch_->quads;
   quads.clear();
-  for (DrawSource* src : DrawSource::all()) src->collect(quads, alpha);
+  for (DrawSource* src : DrawSource::drawing()) src->collect(quads, alpha);
   uint64_t seq = ~uint64_t(0) - quads.size();
   // Quads of one source share a picture: looked up once.
   std::string_view lastName;

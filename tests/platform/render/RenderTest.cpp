@@ -11,6 +11,7 @@
 #include "platform/core/Draw.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
+#include "platform/physics/ParticleSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Text.h"
@@ -82,6 +83,46 @@ TEST(Render, QuadsOfOtherDrawSourcesAreDrawnWithTheSprites) {
   w.frames(1);
   EXPECT_TRUE(near(r.lastFrame().at(270, 480), {0, 1, 1, 1}));
   EXPECT_TRUE(near(r.lastFrame().at(270, 420), {0, 0, 0, 1}));
+}
+
+// Emitters at rest are not asked for quads; one that emits again is drawn
+// again, in the order the emitters were made, each with its own picture.
+TEST(Render, ParticlesAreDrawnInTheOrderTheirEmittersWereMadeEachWithItsSprite) {
+  auto emitter = [](const char* name, float x, const char* sprite, const char* color) {
+    return std::string(R"(, {"name": ")") + name + R"(", "position": [)" + std::to_string(x) +
+           R"(, 0, 0], "components": [{"type": "ParticleSystem", "playOnAwake": false, "rateOverTime": 0,
+           "startLifetime": 100, "startSpeed": 0, "shape": "point", "startSize": 1, "sortingOrder": 1, "sprite": ")" +
+           sprite + R"(", "startColor": )" + color + R"(, "endColor": )" + color + "}]}";
+  };
+  test::TestWorld w;
+  test::RenderScope r;
+  ASSERT_TRUE(w.loadScene(squaresScene(emitter("A", -1, "ui/white", "[1, 0, 0, 1]") +
+                                       emitter("B", -1, "ui/white", "[0, 1, 0, 1]") +
+                                       emitter("C", 1.5f, "ui/dot_soft", "[1, 1, 1, 1]"))))
+      << w.log();
+  auto ps = [&](const char* name) { return w.entity(name)->GetComponent<ParticleSystem>(); };
+  const FramePixels& f = r.lastFrame();
+  w.frames(1);
+  EXPECT_TRUE(near(f.at(170, 480), {0, 0, 0, 1})) << "nothing out yet";
+  ps("B")->Emit(1);
+  w.frames(1);
+  EXPECT_TRUE(near(f.at(170, 480), {0, 1, 0, 1}));
+  ps("A")->Emit(1);
+  ps("C")->Emit(1);
+  w.frames(1);
+  EXPECT_TRUE(near(f.at(170, 480), {0, 1, 0, 1})) << "the later emitter's particle on top, whichever emitted first";
+  EXPECT_GT(f.at(420, 480).r, 0.5f) << "the soft dot's middle";
+  EXPECT_TRUE(near(f.at(380, 440), {0, 0, 0, 1})) << "the soft dot's clear corner, not a white square";
+  ps("B")->Clear();
+  w.frames(1);
+  EXPECT_TRUE(near(f.at(170, 480), {1, 0, 0, 1}));
+  ps("A")->Clear();
+  w.frames(1);
+  EXPECT_TRUE(near(f.at(170, 480), {0, 0, 0, 1}));
+  ps("B")->Emit(1);
+  w.frames(1);
+  EXPECT_TRUE(near(f.at(170, 480), {0, 1, 0, 1})) << "drawn again once it emits again";
+  EXPECT_TRUE(w.log().empty()) << w.log();
 }
 
 TEST(Render, TheChooserDrawsARealFrame) {
