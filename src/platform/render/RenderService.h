@@ -44,6 +44,8 @@ struct RenderService : Service<RenderService> {
   std::vector<Camera*> cameras;
   std::vector<SpriteRenderer*> spriteRenderers;
   std::vector<SpriteRenderer*> liveSpriteRenderers;  // of them, those in the world (awoken)
+  std::vector<SpriteRenderer*> shownSpriteRenderers;  // of those, the enabled ones on active entities
+  uint64_t spriteRenderersAwoken = 0;
   uint64_t spriteRendererSeq = 0;
   Renderer* renderer = nullptr;  // the one open, if any
 };

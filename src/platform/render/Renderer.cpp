@@ -202,7 +202,7 @@ void Renderer::drawWorld(float alpha) {
   std::vector<WorldItem>& items = scratch_->items;
   items.clear();
   PoseCache poses(alpha, scratch_->poses);
-  for (SpriteRenderer* sr : SpriteRenderer::live()) {
+  for (SpriteRenderer* sr : SpriteRenderer::shown()) {
     Entity* e = sr->gameObject();
     if (!e || !e->isLive() || !sr->isActiveAndEnabled() || !sr->sprite.valid() || sr->color.a <= 0) continue;
     Affine m = poses.of(e);

@@ -34,14 +34,35 @@ SpriteRenderer::~SpriteRenderer() {
   if (RenderService* s = RenderService::find()) {
     std::erase(s->spriteRenderers, this);
     std::erase(s->liveSpriteRenderers, this);
+    if (shown_) std::erase(s->shownSpriteRenderers, this);
   }
 }
 
 // The world wakes a component once, when its entity is in the world.
-void SpriteRenderer::Awake() { RenderService::current().liveSpriteRenderers.push_back(this); }
+void SpriteRenderer::Awake() {
+  RenderService& s = RenderService::current();
+  awakeOrder_ = ++s.spriteRenderersAwoken;
+  s.liveSpriteRenderers.push_back(this);
+}
+
+void SpriteRenderer::OnEnable() {
+  if (shown_) return;
+  shown_ = true;
+  auto& v = RenderService::current().shownSpriteRenderers;
+  v.insert(std::lower_bound(v.begin(), v.end(), awakeOrder_,
+                            [](const SpriteRenderer* r, uint64_t o) { return r->awakeOrder_ < o; }),
+           this);
+}
+
+void SpriteRenderer::OnDisable() {
+  if (!shown_) return;
+  shown_ = false;
+  std::erase(RenderService::current().shownSpriteRenderers, this);
+}
 
 const std::vector<SpriteRenderer*>& SpriteRenderer::all() { return renderers(); }
 const std::vector<SpriteRenderer*>& SpriteRenderer::live() { return RenderService::current().liveSpriteRenderers; }
+const std::vector<SpriteRenderer*>& SpriteRenderer::shown() { return RenderService::current().shownSpriteRenderers; }
 
 void SpriteRenderer::prepare(const Entity& root, float scale) {
   const Camera* cam = Camera::main();

@@ -30,7 +30,12 @@ class SpriteRenderer : public Component, public Tinted {
   // Those in the world, the ones that may be drawn: a scene's templates hold
   // many more that never are, and the frame need not look at them.
   static const std::vector<SpriteRenderer*>& live();
+  // Of the live ones, those enabled on an active entity (as told by
+  // OnEnable / OnDisable), in the same order: the ones the frame looks at.
+  static const std::vector<SpriteRenderer*>& shown();
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
   // Rasterises ahead (Sprite::prepare) the pictures of root and everything
   // under it, active or not, at the size each is drawn where root's own
   // transform, scaled by `scale`, puts it under the main camera: for what is
@@ -41,6 +46,8 @@ class SpriteRenderer : public Component, public Tinted {
 
  private:
   uint64_t seq_ = 0;
+  uint64_t awakeOrder_ = 0;  // the place in live()
+  bool shown_ = false;
 };
 
 }  // namespace vt

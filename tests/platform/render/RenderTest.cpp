@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 #include <cmath>
 
@@ -83,6 +84,36 @@ TEST(Render, QuadsOfOtherDrawSourcesAreDrawnWithTheSprites) {
   w.frames(1);
   EXPECT_TRUE(near(r.lastFrame().at(270, 480), {0, 1, 1, 1}));
   EXPECT_TRUE(near(r.lastFrame().at(270, 420), {0, 0, 0, 1}));
+}
+
+// The frame looks only at sprites enabled on active entities: shown and
+// hidden again as their entity, a parent or the component itself turns.
+TEST(Render, ASpriteComesAndGoesWithItsEntityAndItsComponent) {
+  test::TestWorld w;
+  test::RenderScope r;
+  ASSERT_TRUE(w.loadScene(squaresScene(R"(, {"name": "Group", "active": false, "children": [
+    {"name": "Sq", "components": [{"type": "SpriteRenderer", "sprite": "ui/white", "color": [1, 0, 0, 1]}]}]})")))
+      << w.log();
+  const FramePixels& f = r.lastFrame();
+  auto* sr = w.entity("Sq")->GetComponent<SpriteRenderer>();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    Color want;
+  } steps[] = {
+      {"under a hidden parent", [] {}, {0, 0, 0, 1}},
+      {"the parent shown", [&] { w.entity("Group")->SetActive(true); }, {1, 0, 0, 1}},
+      {"the component off", [&] { sr->setEnabled(false); }, {0, 0, 0, 1}},
+      {"the component on", [&] { sr->setEnabled(true); }, {1, 0, 0, 1}},
+      {"the entity hidden", [&] { w.entity("Sq")->SetActive(false); }, {0, 0, 0, 1}},
+      {"the entity shown", [&] { w.entity("Sq")->SetActive(true); }, {1, 0, 0, 1}},
+      {"the parent hidden", [&] { w.entity("Group")->SetActive(false); }, {0, 0, 0, 1}},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    w.frames(1);
+    EXPECT_TRUE(near(f.at(270, 480), s.want)) << s.what;
+  }
 }
 
 // Emitters at rest are not asked for quads; one that emits again is drawn
