@@ -4,12 +4,10 @@
 
 namespace vt {
 
-// Tables are told apart by a serial (tests and tools make one runtime after
-// another in a process, and a game's static reference may outlive its runtime).
-uint32_t ObjectTable::nextSerial() {
+uint32_t ObjectTable::nextGeneration() {
   static std::atomic<uint32_t> last{0};
-  uint32_t n = ++last;
-  if (n == 0) n = ++last;  // 0 stays the null handle's
+  uint32_t n = last.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (n == 0) n = last.fetch_add(1, std::memory_order_relaxed) + 1;  // 0 stays the null handle's
   return n;
 }
 
@@ -24,25 +22,27 @@ Handle ObjectTable::allocate(Object* obj) {
     idx = static_cast<uint32_t>(t->slots_.size());
     t->slots_.push_back(Slot{});
   }
-  t->slots_[idx].obj = obj;
+  Slot& s = t->slots_[idx];
+  s.obj = obj;
+  s.gen = nextGeneration();
   ++t->live_;
-  return Handle{idx, t->slots_[idx].gen, t->serial_};
+  return Handle{idx, s.gen};
 }
 
 void ObjectTable::release(Handle h) {
   ObjectTable* t = find();
-  if (!t || h.index == 0 || h.table != t->serial_ || h.index >= t->slots_.size()) return;
+  if (!t || h.index == 0 || h.gen == 0 || h.index >= t->slots_.size()) return;
   Slot& s = t->slots_[h.index];
   if (s.gen != h.gen) return;
   s.obj = nullptr;
-  if (++s.gen == 0) s.gen = 1;
+  s.gen = 0;
   t->freeList_.push_back(h.index);
   --t->live_;
 }
 
 Object* ObjectTable::lookup(Handle h) {
   ObjectTable* t = find();
-  if (!t || h.index == 0 || h.table != t->serial_ || h.index >= t->slots_.size()) return nullptr;
+  if (!t || h.index == 0 || h.gen == 0 || h.index >= t->slots_.size()) return nullptr;
   const Slot& s = t->slots_[h.index];
   return s.gen == h.gen ? s.obj : nullptr;
 }

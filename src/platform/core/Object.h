@@ -2,6 +2,10 @@
 // Generational handles for everything that can die (entities, components).
 // A handle is an index plus a generation; looking up a handle whose object has
 // been freed yields null, so a reference to a removed entity reads as empty.
+// Generations are given out by one counter for the whole process, not per
+// slot: tests and tools make one runtime after another, and a handle kept past
+// its runtime (a game's static reference) must not match whatever a later
+// runtime puts in the same slot.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -13,7 +17,6 @@ namespace vt {
 struct Handle {
   uint32_t index = 0;
   uint32_t gen = 0;
-  uint32_t table = 0;  // the table that gave it out: a handle kept past its runtime never matches another's object
   constexpr bool operator==(const Handle&) const = default;
   constexpr explicit operator bool() const { return gen != 0; }
 };
@@ -32,11 +35,10 @@ class ObjectTable : public Service<ObjectTable> {
  private:
   struct Slot {
     Object* obj = nullptr;
-    uint32_t gen = 1;
+    uint32_t gen = 0;  // of the object in it; 0 while free
   };
+  static uint32_t nextGeneration();
   std::vector<Slot> slots_{Slot{}};  // slot 0 is never used: index 0 means null
-  uint32_t serial_ = nextSerial();    // this table among the process's runtimes, one after another
-  static uint32_t nextSerial();
   std::vector<uint32_t> freeList_;
   size_t live_ = 0;
 };

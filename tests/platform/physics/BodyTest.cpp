@@ -284,6 +284,16 @@ TEST(Bodies, ScaledEntitiesScaleTheirColliders) {
   EXPECT_NE(Physics2D::OverlapPoint({1.2f, 0}), nullptr);
   EXPECT_NE(Physics2D::OverlapPoint({5.7f, 0}), nullptr);
   EXPECT_EQ(Physics2D::OverlapPoint({5, 0.7f}), nullptr);
+  // Fitted again between steps at another scale, then put back to the scale
+  // the last step saw: the next step still fits it to that scale.
+  w.frames(2);
+  Entity* crate = w.entity("crate");
+  crate->setLocalScale({1, 1, 1});
+  crate->GetComponent<BoxCollider2D>()->setSize({1, 1});
+  EXPECT_EQ(Physics2D::OverlapPoint({5.7f, 0}), nullptr);
+  crate->setLocalScale({2, 1, 1});
+  w.frames(1);
+  EXPECT_NE(Physics2D::OverlapPoint({5.7f, 0}), nullptr);
 }
 
 TEST(Bodies, DrawnBetweenStepsByProgressIntoTheNext) {

@@ -219,6 +219,7 @@ void PhysicsWorld::removeBody(Rigidbody2D& rb) {
       c->dirty = true;
       queue(*c);
     }
+  looseStale_ = true;
   world_->DestroyBody(r->body);
   bodies_.back()->index = r->index;
   bodies_[r->index] = bodies_.back();
@@ -322,6 +323,7 @@ void PhysicsWorld::addCollider(Collider2D& c) {
   r->serial = nextSerial_++;
   r->index = colliders_.size();
   colliders_.push_back(r);
+  looseStale_ = true;
   c.rec_.p = r;
   queue(*r);
 }
@@ -335,6 +337,7 @@ void PhysicsWorld::removeCollider(Collider2D& c) {
   colliders_.back()->index = r->index;
   colliders_[r->index] = colliders_.back();
   colliders_.pop_back();
+  looseStale_ = true;
   c.rec_.p = nullptr;
   delete r;
 }
@@ -388,7 +391,10 @@ void PhysicsWorld::destroyFixtures(ColliderRecord& r) {
   if (b)
     for (b2Fixture* f : r.fixtures) b->DestroyFixture(f);
   r.fixtures.clear();
-  if (r.attached) applyMass(*r.attached);
+  if (r.attached) {
+    applyMass(*r.attached);
+    looseStale_ = true;
+  }
   r.attached = nullptr;
 }
 
@@ -432,8 +438,10 @@ void PhysicsWorld::buildFixtures(ColliderRecord& r) {
     body = r.fixedBody;
   }
   r.attached = want;
+  looseStale_ = true;
   r.built = colliderToBody(r);
   r.builtScale = ce.lossyScale();
+  if (want && want->entity == &ce) want->scaleSeen = {BodyRecord::kUnseen, BodyRecord::kUnseen};
 
   std::vector<Collider2D::Piece> pieces;
   c.pieces(pieces);
@@ -480,6 +488,7 @@ bool PhysicsWorld::refitFixtures(ColliderRecord& r) {
   }
   r.built = m;
   r.builtScale = c.entity().lossyScale();
+  if (r.attached && r.attached->entity == &c.entity()) r.attached->scaleSeen = {BodyRecord::kUnseen, BodyRecord::kUnseen};
   b2Body* body = r.attached ? r.attached->body : r.fixedBody;
   body->SetTransform(body->GetPosition(), body->GetAngle());  // refresh the broad-phase boxes
   if (r.attached) applyMass(*r.attached);
@@ -610,6 +619,7 @@ void PhysicsWorld::syncBefore(float dt) {
     BodyRecord* r = bodies_[i];
     b2Body* b = r->body;
     r->driven = false;
+    if (const Vec3 s = worldScale(*r->entity); !(s.x == r->scaleSeen.x && s.y == r->scaleSeen.y)) checkOwnScale(*r, s);
     if (!b->IsEnabled()) {
       r->fresh = true;  // shown again later: it appears where its entity is then
       continue;
@@ -647,19 +657,34 @@ void PhysicsWorld::syncBefore(float dt) {
   }
 }
 
+// The colliders on a body's own entity follow its scale, checked with the
+// body's pose before each step: on a change, those built at another scale are
+// fitted again.
+void PhysicsWorld::checkOwnScale(BodyRecord& r, Vec3 scale) {
+  r.scaleSeen = {scale.x, scale.y};
+  for (auto& comp : r.entity->components()) {
+    auto* c = dynamic_cast<Collider2D*>(comp.get());
+    ColliderRecord* cr = c ? c->rec_.p : nullptr;
+    if (!cr || cr->attached != &r || cr->queued || cr->fixtures.empty()) continue;
+    if (!(scale == cr->builtScale)) {
+      cr->reshape = true;
+      queue(*cr);
+    }
+  }
+}
+
 void PhysicsWorld::checkColliders() {
-  for (size_t i = 0; i < colliders_.size(); ++i) {
-    prefetchCollider(colliders_, i);
-    ColliderRecord* r = colliders_[i];
+  if (looseStale_) {
+    loose_.clear();
+    for (ColliderRecord* r : colliders_)
+      if (!(r->attached && r->attached->entity == r->entity)) loose_.push_back(r);
+    looseStale_ = false;
+  }
+  for (size_t i = 0; i < loose_.size(); ++i) {
+    prefetchCollider(loose_, i);
+    ColliderRecord* r = loose_[i];
     if (r->queued || (r->fixtures.empty() && !r->fixedBody)) continue;
     Entity& ce = *r->entity;
-    if (r->attached && r->attached->entity == &ce) {
-      if (!(worldScale(ce) == r->builtScale)) {
-        r->reshape = true;
-        queue(*r);
-      }
-      continue;
-    }
     if (bodyFor(ce) != r->attached) {
       r->dirty = true;
       queue(*r);

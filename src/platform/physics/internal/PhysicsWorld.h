@@ -45,16 +45,20 @@ inline Affine poseMatrix(Pose p) { return Affine::TRS(p.p, p.rot, {1, 1}); }
 // The records are read for every body and collider at every step: what each
 // step reads comes first and fits one cache line.
 struct alignas(64) BodyRecord {
+  static constexpr float kUnseen = __builtin_nanf("");
   b2Body* body = nullptr;
   Entity* entity = nullptr;
-  Rigidbody2D* rb = nullptr;
   Pose last;                 // the entity's pose when body and entity last agreed
   b2Vec2 prevPos{0, 0}, curPos{0, 0};  // body pose after the last two steps (drawing)
   float prevAngle = 0, curAngle = 0;
+  // The entity's world scale (x, y) when the colliders on the entity itself
+  // were last checked against it; unseen (NaN) when one has been built since.
+  Vec2 scaleSeen{kUnseen, kUnseen};
   bool fresh = true;         // not stepped yet: an entity move puts it there at once
   bool driven = false;       // kinematic, moved toward its entity in this step
   bool freezeX = false, freezeY = false;  // the body's frozen axes, as last applied
-  // Read only when the body is driven, frozen or removed.
+  // Read only when the body is driven, frozen or removed, or by contacts.
+  Rigidbody2D* rb = nullptr;
   size_t index = 0;          // place in PhysicsWorld::bodies_
   b2Vec2 ownVel{0, 0};       // its own velocity, restored after a driven step
   float ownAngVel = 0;
@@ -161,6 +165,7 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   void syncBefore(float dt);
   void syncAfter();
   void checkColliders();
+  void checkOwnScale(BodyRecord& r, Vec3 scale);
   void dispatch();
 
   // A pair's touching contacts, oldest first: nearly always one, kept
@@ -222,6 +227,11 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   b2Body* ground_ = nullptr;
   std::vector<BodyRecord*> bodies_;
   std::vector<ColliderRecord*> colliders_;
+  // The colliders checked in checkColliders: all but those on their body's
+  // own entity (whose only check, their scale, goes with the body's). Made
+  // again from colliders_ after a collider is added, removed or attached.
+  std::vector<ColliderRecord*> loose_;
+  bool looseStale_ = true;
   std::vector<JointRecord*> joints_;
   std::unordered_map<const Entity*, BodyRecord*> byEntity_;
   std::vector<ColliderRecord*> dirtyColliders_;
