@@ -114,6 +114,10 @@ struct SpriteAsset {
   using Key = std::tuple<int, int, bool>;
   // Keys: size buckets, or (with exact) whole pixel sizes.
   mutable std::map<Key, Cached> textures;
+  // The entry the last lookup found, and its key: asked for again, most
+  // often. Null when an entry may have gone.
+  mutable Cached* hit = nullptr;
+  mutable Key hitKey{};
   // The last size asked for in whole pixels and how many times in a row.
   mutable int lastW = 0, lastH = 0, repeats = 0;
   mutable int still = 0;  // the same count, up to kSettleFrames
@@ -383,7 +387,10 @@ const gfx::Texture* keepTexture(SpriteAsset& a, const SpriteAsset::Key& key, gfx
     for (auto it = a.textures.begin(); it != a.textures.end(); ++it)
       if (it->second.frame != frame && (oldest == a.textures.end() || it->second.lastUse < oldest->second.lastUse))
         oldest = it;
-    if (oldest != a.textures.end()) a.textures.erase(oldest);
+    if (oldest != a.textures.end()) {
+      a.hit = nullptr;
+      a.textures.erase(oldest);
+    }
   }
   auto& slot = a.textures[key];
   slot.tex = std::move(tex);
@@ -447,11 +454,18 @@ const gfx::Texture* Sprite::texture(float w, float h) const {
   takeJob(a, frame);
   auto live = [](const SpriteAsset::Cached& c) { return c.tex && c.tex->generation == gfx::generation(); };
   // The key asked for, or a texture of exactly the drawn size made before.
+  if (a.hit && a.hitKey == key && live(*a.hit)) {  // what the first lookup below would find
+    a.hit->lastUse = useClock();
+    a.hit->frame = frame;
+    return a.hit->tex.get();
+  }
   auto it = a.textures.find(key);
   if (it == a.textures.end() || !live(it->second)) it = a.textures.find(std::make_tuple(pw, ph, true));
   if (it != a.textures.end() && live(it->second)) {
     it->second.lastUse = useClock();
     it->second.frame = frame;
+    a.hit = &it->second;
+    a.hitKey = it->first;
     return it->second.tex.get();
   }
   int tw = exact ? pw : bucketSize(std::get<0>(key)), th = exact ? ph : bucketSize(std::get<1>(key));
@@ -578,6 +592,7 @@ void uploadPreparedSprite() {
 
 void dropSpriteTextures() {
   for (auto& [n, a] : library()) {
+    a->hit = nullptr;
     a->textures.clear();
     a->ahead.clear();
   }
