@@ -31,6 +31,11 @@ RATIO_BUDGETS = [
      "step_drawn_us", "step_undrawn_us", None),
     ("start to first frame (ms, slowest of 20)", "BM_StartToFirstFrame", "max_ms", None, 250.0),
 ]
+# Ratios a benchmark works out itself, run by run, from the two sides measured
+# in the same run: with repetitions, the median of those ratios, not the median
+# of one side over the median of the other (which pairs different runs, so a
+# change in the machine's load between runs shows up as a difference).
+PAIRED_RATIO = {("ours_mean_us", "raw_mean_us"): "ratio"}
 # Peak memory of a scenario less the bare GL program's (the GL driver's own
 # floor on this machine: ~95-99 MB with llvmpipe), in MB.
 RSS_LIMIT_MB = 100
@@ -95,7 +100,8 @@ def budget_rows(micro_path, scenario_rows):
             continue
         v = b[fig]
         if floor:
-            ratio = v / b[floor]
+            paired = PAIRED_RATIO.get((fig, floor))
+            ratio = b[paired] if paired and b.get(paired) is not None else v / b[floor]
             if limit is None:
                 rows.append([title, f"{v:.3f}", f"{b[floor]:.3f}", f"{ratio:.2f}", "-", "-"])
                 continue
