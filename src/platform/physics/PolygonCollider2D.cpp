@@ -1,44 +1,13 @@
 #include "platform/physics/PolygonCollider2D.h"
 
-#include <cstring>
-
 #include "platform/core/Draw.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/physics/ConvexDecompose.h"
 #include "platform/physics/internal/ColliderReflect.h"
+#include "platform/physics/internal/PhysicsWorld.h"
 
 namespace vt {
-namespace {
-
-// The pieces of the paths split lately: the same outline is split again for
-// every copy of a prefab (a knife thrown), and the split does not change.
-const ConvexPieces& piecesOf(const std::vector<Vec2>& path) {
-  constexpr size_t kKept = 16;
-  struct Split {
-    std::vector<Vec2> path;
-    ConvexPieces pieces;
-  };
-  static std::vector<Split> kept;  // colliders live on the main thread
-  static size_t next = 0;
-  // Bit for bit (a -0 is not taken for a 0).
-  const auto same = [&path](const std::vector<Vec2>& p) {
-    return p.size() == path.size() && (p.empty() || std::memcmp(p.data(), path.data(), p.size() * sizeof(Vec2)) == 0);
-  };
-  for (const Split& s : kept)
-    if (same(s.path)) return s.pieces;
-  Split s{path, ConvexDecompose(path, 8)};
-  if (kept.size() < kKept) {
-    kept.push_back(std::move(s));
-    return kept.back().pieces;
-  }
-  Split& slot = kept[next];
-  next = (next + 1) % kKept;
-  slot = std::move(s);
-  return slot.pieces;
-}
-
-}  // namespace
 
 VT_REGISTER(PolygonCollider2D) {
   Collider2D::reflectCommon(t);
@@ -90,7 +59,9 @@ void PolygonCollider2D::recompute() {
   convex_.clear();
   for (size_t i = 0; i < paths_.size(); ++i) {
     if (paths_[i].empty()) continue;
-    const ConvexPieces& cp = piecesOf(paths_[i]);
+    ConvexPieces own;
+    PhysicsService* physics = PhysicsService::find();
+    const ConvexPieces& cp = physics ? physics->world().convexSplit(paths_[i]) : (own = ConvexDecompose(paths_[i], 8));
     if (!cp.simple)
       Log::error("PolygonCollider2D on " + (gameObject() ? entity().path() : std::string("?")) + ": path " +
                  std::to_string(i) + " crosses itself; its convex hull is used");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Draw.h"
 #include "platform/core/Log.h"
@@ -493,6 +494,24 @@ bool PhysicsWorld::refitFixtures(ColliderRecord& r) {
   body->SetTransform(body->GetPosition(), body->GetAngle());  // refresh the broad-phase boxes
   if (r.attached) applyMass(*r.attached);
   return true;
+}
+
+const ConvexPieces& PhysicsWorld::convexSplit(const std::vector<Vec2>& path) {
+  // Bit for bit (a -0 is not taken for a 0).
+  const auto same = [&path](const std::vector<Vec2>& p) {
+    return p.size() == path.size() && (p.empty() || std::memcmp(p.data(), path.data(), p.size() * sizeof(Vec2)) == 0);
+  };
+  for (const Split& s : splits_)
+    if (same(s.path)) return s.pieces;
+  Split s{path, ConvexDecompose(path, 8)};
+  if (splits_.size() < kSplitsKept) {
+    splits_.push_back(std::move(s));
+    return splits_.back().pieces;
+  }
+  Split& slot = splits_[nextSplit_];
+  nextSplit_ = (nextSplit_ + 1) % kSplitsKept;
+  slot = std::move(s);
+  return slot.pieces;
 }
 
 // ---------------------------------------------------------------- joints

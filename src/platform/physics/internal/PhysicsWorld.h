@@ -24,6 +24,7 @@
 #include "platform/core/Entity.h"
 #include "platform/core/Math.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/ConvexDecompose.h"
 #include "platform/physics/HingeJoint2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -141,6 +142,11 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   // One fixed step and its reactions.
   void fixedStep(float dt) override;
 
+  // An outline split into convex pieces of at most 8 corners, kept for the
+  // outlines split lately: the same outline is split for every copy of a
+  // prefab (a knife thrown), and the split does not change.
+  const ConvexPieces& convexSplit(const std::vector<Vec2>& path);
+
   b2World& world() { return *world_; }
 
  private:
@@ -222,6 +228,14 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   static bool sideGone(Collider2D& c);
   static std::pair<uint64_t, uint64_t> pairKey(const ColliderRecord& a, const ColliderRecord& b);
   Event contactEvent(b2Contact* c, EventKind k, const Pair& p) const;
+
+  struct Split {
+    std::vector<Vec2> path;
+    ConvexPieces pieces;
+  };
+  static constexpr size_t kSplitsKept = 16;
+  std::vector<Split> splits_;
+  size_t nextSplit_ = 0;  // the one replaced next once kSplitsKept are kept
 
   std::unique_ptr<b2World> world_;
   b2Body* ground_ = nullptr;
