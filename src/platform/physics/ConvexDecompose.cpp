@@ -139,6 +139,72 @@ void merge(const std::vector<Vec2>& pts, std::vector<std::vector<int>>& polys, s
   }
 }
 
+// Whether the segment from corner i to corner j of polygon ids (counter-
+// clockwise, indices into pts) runs inside it without touching another edge.
+bool diagonal(const std::vector<Vec2>& pts, const std::vector<int>& ids, size_t i, size_t j) {
+  const size_t n = ids.size();
+  auto inCone = [&](size_t v, size_t to) {
+    Vec2 a = pts[ids[v]], b = pts[ids[to]];
+    Vec2 prev = pts[ids[(v + n - 1) % n]], next = pts[ids[(v + 1) % n]];
+    if (cross(prev, a, next) >= 0) return cross(a, b, prev) > 0 && cross(b, a, next) > 0;
+    return !(cross(a, b, next) >= 0 && cross(b, a, prev) >= 0);
+  };
+  if (!inCone(i, j) || !inCone(j, i)) return false;
+  Vec2 a = pts[ids[i]], b = pts[ids[j]];
+  for (size_t k = 0; k < n; ++k) {
+    size_t k1 = (k + 1) % n;
+    if (k == i || k == j || k1 == i || k1 == j) continue;
+    if (segmentsMeet(a, b, pts[ids[k]], pts[ids[k1]])) return false;
+  }
+  return true;
+}
+
+// Splits polygon ids along diagonals that each take away one or two reflex
+// corners, the one that takes away most (then the shortest) first; convex
+// results are fanned to at most maxV corners. False when some reflex corner
+// has no diagonal (not a simple polygon).
+bool splitReflex(const std::vector<Vec2>& pts, std::vector<int> ids, size_t maxV, std::vector<std::vector<int>>& out) {
+  const size_t n = ids.size();
+  auto reflex = [&](size_t v) { return cross(pts[ids[(v + n - 1) % n]], pts[ids[v]], pts[ids[(v + 1) % n]]) < 0; };
+  // Whether a diagonal from corner v to point b leaves both parts of v's angle convex.
+  auto resolves = [&](size_t v, Vec2 b) {
+    Vec2 a = pts[ids[v]];
+    return cross(pts[ids[(v + n - 1) % n]], a, b) >= 0 && cross(b, a, pts[ids[(v + 1) % n]]) >= 0;
+  };
+  int bestScore = -1;
+  float bestLength = 0;
+  size_t bi = 0, bj = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!reflex(i)) continue;
+    for (size_t j = 0; j < n; ++j) {
+      if (j == i || j == (i + 1) % n || (j + 1) % n == i || !diagonal(pts, ids, i, j)) continue;
+      Vec2 a = pts[ids[i]], b = pts[ids[j]];
+      int score = (resolves(i, b) ? 2 : 0) + (reflex(j) && resolves(j, a) ? 2 : 0) + (reflex(j) ? 1 : 0);
+      float length = (b - a).length();
+      if (score > bestScore || (score == bestScore && length < bestLength)) {
+        bestScore = score, bestLength = length, bi = i, bj = j;
+      }
+    }
+  }
+  if (bestScore < 0) {
+    for (size_t i = 0; i < n; ++i)
+      if (reflex(i)) return false;
+    for (size_t start = 1; start + 1 < n;) {  // fan of at most maxV corners, as fan() does
+      size_t end = n <= maxV ? n - 1 : std::min(start + maxV - 2, n - 1);
+      std::vector<int> piece{ids[0]};
+      for (size_t i = start; i <= end; ++i) piece.push_back(ids[i]);
+      out.push_back(std::move(piece));
+      start = end;
+    }
+    return true;
+  }
+  if (bi > bj) std::swap(bi, bj);
+  std::vector<int> first(ids.begin() + static_cast<long>(bi), ids.begin() + static_cast<long>(bj) + 1);
+  std::vector<int> second(ids.begin() + static_cast<long>(bj), ids.end());
+  second.insert(second.end(), ids.begin(), ids.begin() + static_cast<long>(bi) + 1);
+  return splitReflex(pts, std::move(first), maxV, out) && splitReflex(pts, std::move(second), maxV, out);
+}
+
 std::vector<Vec2> hull(std::vector<Vec2> p) {
   std::sort(p.begin(), p.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   if (p.size() < 3) return p;
@@ -221,6 +287,16 @@ ConvexPieces ConvexDecompose(const std::vector<Vec2>& path, int maxVertices) {
     return r;
   }
   merge(p, polys, maxV, tol);
+  // Cutting at the reflex corners usually needs fewer pieces than merging
+  // triangles back together; the fewer pieces win (each is a shape the
+  // physics engine tests against every shape near it).
+  std::vector<int> all(p.size());
+  for (size_t i = 0; i < p.size(); ++i) all[i] = static_cast<int>(i);
+  std::vector<std::vector<int>> cut;
+  if (splitReflex(p, all, maxV, cut)) {
+    merge(p, cut, maxV, tol);
+    if (cut.size() < polys.size()) polys = std::move(cut);
+  }
   for (auto& ids : polys) {
     std::vector<Vec2> piece;
     for (int i : ids) piece.push_back(p[i]);

@@ -47,12 +47,22 @@ TEST(ConvexDecompose, PiecesAreConvexSmallAndCoverTheOutline) {
   const std::vector<Vec2> knife = {{0, 1.5f}, {0.12f, 0.4f}, {0.2f, 0.35f}, {0.2f, 0.3f}, {0.08f, 0.25f},
                                    {0.08f, -0.5f}, {-0.08f, -0.5f}, {-0.08f, 0.25f}, {-0.2f, 0.3f},
                                    {-0.2f, 0.35f}, {-0.12f, 0.4f}};
+  // A knife sprite's traced outline: 28 corners, 7 of them reflex (guard notches, blade tip). Merging
+  // the triangles of ear clipping back together left 12 pieces.
+  const std::vector<Vec2> traced = {
+      {-0.079f, 0.645f}, {-0.079f, -0.071f}, {-0.090f, -0.082f}, {-0.090f, -0.137f}, {-0.079f, -0.153f},
+      {-0.068f, -0.153f}, {-0.079f, -0.175f}, {-0.079f, -0.656f}, {-0.068f, -0.678f}, {-0.057f, -0.678f},
+      {-0.041f, -0.695f}, {0.041f, -0.695f}, {0.079f, -0.656f}, {0.079f, -0.175f}, {0.068f, -0.153f},
+      {0.079f, -0.153f}, {0.090f, -0.137f}, {0.090f, -0.082f}, {0.079f, -0.071f}, {0.079f, 0.306f},
+      {0.063f, 0.416f}, {0.035f, 0.509f}, {0.025f, 0.520f}, {0.019f, 0.552f}, {-0.003f, 0.585f},
+      {-0.003f, 0.602f}, {-0.030f, 0.656f}, {-0.063f, 0.700f}};
   const Case cases[] = {
       {"square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true, 1, 1},
       {"square with repeated and straight-line corners", {{0, 0}, {0.5f, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, true, 1, 1},
       {"concave U", u, true, 3, 5},
       {"concave U wound clockwise", uClockwise, true, 3, 5},
-      {"knife outline", knife, true, 2, 8},
+      {"knife outline", knife, true, 2, 3},
+      {"traced knife outline", traced, true, 4, 6},
       {"round outline of 32 corners", circle(32, 1), true, 5, 8},
       {"crossing bow tie", {{0, 0}, {1, 1}, {1, 0}, {0, 1}}, false, 1, 1},
   };
