@@ -79,6 +79,7 @@ PhysicsWorld::Pair& PhysicsWorld::touch(b2Contact* c, uint64_t beganStep, bool& 
 
 void PhysicsWorld::startTracking() {
   tracking_ = true;
+  world_->SetContactListener(this);
   pairs_.clear();
   // Box2D keeps its newest contact first: oldest first here, as they began.
   std::vector<b2Contact*> touching;
@@ -96,6 +97,7 @@ void PhysicsWorld::trackContacts() {
     startTracking();
   } else {
     tracking_ = false;
+    world_->SetContactListener(nullptr);
     pairs_.clear();
   }
 }
@@ -110,12 +112,7 @@ void PhysicsWorld::BeginContact(b2Contact* c) {
 }
 
 void PhysicsWorld::EndContact(b2Contact* c) {
-  if (!tracking_) {
-    // Outside a step (a collider rebuilt or removed) a listener may have
-    // appeared since the last one: it hears this end.
-    if (Component::contactListeners() == 0) return;
-    startTracking();
-  }
+  if (!tracking_) return;  // Box2D only calls while pairs are kept
   auto it = pairs_.find(pairKey(*fixtureRecord(c->GetFixtureA()), *fixtureRecord(c->GetFixtureB())));
   if (it == pairs_.end()) return;
   Pair& p = it->second;

@@ -150,7 +150,7 @@ PhysicsWorld::~PhysicsWorld() {
 
 void PhysicsWorld::renew() {
   world_ = std::make_unique<b2World>(toB2(gravity_));
-  world_->SetContactListener(this);
+  world_->SetContactListener(nullptr);  // set while contacts are tracked
   world_->SetContactFilter(this);
   world_->SetDestructionListener(this);
   b2BodyDef d;
@@ -213,6 +213,7 @@ void PhysicsWorld::addBody(Rigidbody2D& rb) {
 void PhysicsWorld::removeBody(Rigidbody2D& rb) {
   BodyRecord* r = rb.rec_.p;
   if (!r) return;
+  listenIfWanted();
   for (ColliderRecord* c : colliders_)
     if (c->attached == r) {
       c->fixtures.clear();  // Box2D frees them with the body
@@ -232,7 +233,10 @@ void PhysicsWorld::removeBody(Rigidbody2D& rb) {
 }
 
 void PhysicsWorld::bodyEnabled(Rigidbody2D& rb, bool on) {
-  if (BodyRecord* r = rb.rec_.p) r->body->SetEnabled(on);
+  if (BodyRecord* r = rb.rec_.p) {
+    listenIfWanted();
+    r->body->SetEnabled(on);
+  }
 }
 
 void PhysicsWorld::applySettings(Rigidbody2D& rb) {
@@ -241,6 +245,7 @@ void PhysicsWorld::applySettings(Rigidbody2D& rb) {
   b2Body* b = r->body;
   b2BodyType t = rb.type_ == RigidbodyType2D::Kinematic ? b2_kinematicBody : b2_dynamicBody;
   if (b->GetType() != t) {
+    listenIfWanted();
     b->SetType(t);
     if (t == b2_kinematicBody) {
       b->SetLinearVelocity({0, 0});
@@ -332,6 +337,7 @@ void PhysicsWorld::addCollider(Collider2D& c) {
 void PhysicsWorld::removeCollider(Collider2D& c) {
   ColliderRecord* r = c.rec_.p;
   if (!r) return;
+  listenIfWanted();
   destroyFixtures(*r);
   if (r->fixedBody) world_->DestroyBody(r->fixedBody);
   if (r->queued) std::erase(dirtyColliders_, r);
@@ -351,6 +357,7 @@ void PhysicsWorld::colliderEnabled(Collider2D& c, bool on) {
     queue(*r);
     return;
   }
+  listenIfWanted();
   destroyFixtures(*r);
   if (r->fixedBody) {
     world_->DestroyBody(r->fixedBody);
@@ -389,6 +396,7 @@ void PhysicsWorld::markSubtree(Entity& e) {
 
 void PhysicsWorld::destroyFixtures(ColliderRecord& r) {
   b2Body* b = r.attached ? r.attached->body : r.fixedBody;
+  if (b && !r.fixtures.empty()) listenIfWanted();
   if (b)
     for (b2Fixture* f : r.fixtures) b->DestroyFixture(f);
   r.fixtures.clear();

@@ -216,9 +216,17 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   };
   // Pairs are kept only while some component listens for contacts: with none,
   // nothing can hear them, and a listener that appears later finds the pairs
-  // touching then rebuilt from Box2D's own contacts.
+  // touching then rebuilt from Box2D's own contacts. Box2D has this world as
+  // its contact listener only while pairs are kept: without one it skips its
+  // per-contact reports (begin, end, before and after solving) altogether.
   void trackContacts();
   void startTracking();
+  // Before a change between steps that can end contacts (a body or collider
+  // removed, disabled or retyped): a listener that appeared since the last
+  // step hears those ends.
+  void listenIfWanted() {
+    if (!tracking_ && Component::contactListeners() > 0) startTracking();
+  }
   Pair& touch(b2Contact* c, uint64_t beganStep, bool& began);
   void deliver(const Event& e, bool stay);
   bool listensForStay(const Pair& p) const;
@@ -260,7 +268,7 @@ class PhysicsWorld final : public EngineSystem, b2ContactListener, b2ContactFilt
   std::vector<Event> events_;
   std::vector<Event> eventBuf_, stayBuf_;
   bool dispatching_ = false;
-  bool tracking_ = false;  // pairs_ follows Box2D's touching contacts
+  bool tracking_ = false;  // pairs_ follows Box2D's touching contacts; this world is Box2D's contact listener
   std::vector<Handle> scratch_;
   std::vector<BodyRecord*> writes_;
   uint32_t ignore_[32] = {};
