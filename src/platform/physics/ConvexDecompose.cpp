@@ -289,13 +289,18 @@ ConvexPieces ConvexDecompose(const std::vector<Vec2>& path, int maxVertices) {
   merge(p, polys, maxV, tol);
   // Cutting at the reflex corners usually needs fewer pieces than merging
   // triangles back together; the fewer pieces win (each is a shape the
-  // physics engine tests against every shape near it).
-  std::vector<int> all(p.size());
-  for (size_t i = 0; i < p.size(); ++i) all[i] = static_cast<int>(i);
-  std::vector<std::vector<int>> cut;
-  if (splitReflex(p, all, maxV, cut)) {
-    merge(p, cut, maxV, tol);
-    if (cut.size() < polys.size()) polys = std::move(cut);
+  // physics engine tests against every shape near it). The search tries every
+  // diagonal at each cut (the cube of the corners, times the cuts), so longer
+  // outlines keep the merged triangles.
+  constexpr size_t kMostCornersCut = 64;
+  if (p.size() <= kMostCornersCut) {
+    std::vector<int> all(p.size());
+    for (size_t i = 0; i < p.size(); ++i) all[i] = static_cast<int>(i);
+    std::vector<std::vector<int>> cut;
+    if (splitReflex(p, all, maxV, cut)) {
+      merge(p, cut, maxV, tol);
+      if (cut.size() < polys.size()) polys = std::move(cut);
+    }
   }
   for (auto& ids : polys) {
     std::vector<Vec2> piece;
