@@ -1,5 +1,6 @@
 #include "platform/ui/EventSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Time.h"
@@ -95,7 +96,7 @@ void glide(const std::vector<UiNode>& nodes) {
   for (const UiNode& n : nodes) {
     ScrollRect* sr = n.scroll;
     if (!sr || sr->dragging() || !sr->inertia) continue;
-    if (std::fabs(sr->velocity.x) < 1 && std::fabs(sr->velocity.y) < 1) {
+    if (!sr->gliding()) {
       sr->velocity = {};
       continue;
     }
@@ -108,7 +109,15 @@ void glide(const std::vector<UiNode>& nodes) {
 
 Entity* EventSystem::currentSelectedGameObject() { return ps().selected.get(); }
 void EventSystem::SetSelectedGameObject(Entity* e) { ps().selected = e; }
-bool EventSystem::IsPointerOverGameObject() { return ps().over; }
+bool EventSystem::IsPointerOverGameObject() {
+  PointerState& s = ps();
+  if (!s.overKnown) {
+    buildUiLayout(s.nodes);
+    s.over = hitNode(s.nodes, s.last) != nullptr;
+    s.overKnown = true;
+  }
+  return s.over;
+}
 
 Entity* EventSystem::RaycastAt(Vec2 screen) {
   std::vector<UiNode> nodes;
@@ -139,11 +148,20 @@ void EventSystem::reset() {
 
 void EventSystem::handlePointer(const Pointer& pointer) {
   PointerState& s = ps();
+  // With nothing pressed, held or let go and no view gliding, nothing here
+  // needs the layout: whether the pointer is over the UI is found when asked.
+  if (!pointer.down && !pointer.held && !pointer.up &&
+      std::none_of(ScrollRect::all().begin(), ScrollRect::all().end(), [](const ScrollRect* sr) { return sr->gliding(); })) {
+    s.last = pointer.position;
+    s.overKnown = false;
+    return;
+  }
   buildUiLayout(s.nodes);
   const std::vector<UiNode>& nodes = s.nodes;
   const Vec2 p = pointer.position;
   const UiNode* hit = hitNode(nodes, p);
   s.over = hit != nullptr;
+  s.overKnown = true;
 
   if (pointer.down) {
     if (Button* b = s.pressedButton.get()) b->setPressed(false);

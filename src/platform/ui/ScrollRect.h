@@ -6,10 +6,21 @@
 #include "platform/core/Entity.h"
 #include "platform/core/Math.h"
 
+#include <vector>
+
 namespace vt {
 
 class ScrollRect : public Component {
   VT_COMPONENT(ScrollRect)
+ public:
+  ScrollRect();
+  ScrollRect(const ScrollRect& o);
+  ~ScrollRect() override;
+  // Every scroll view alive.
+  static const std::vector<ScrollRect*>& all();
+  // Whether it moves by itself now (released with speed, inertia on).
+  bool gliding() const;
+
   EntityRef content;
   bool horizontal = true;
   bool vertical = true;

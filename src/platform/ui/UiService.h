@@ -1,6 +1,6 @@
 #pragma once
-// The UI's state, owned by the runtime: the live canvases, buttons and
-// sliders, the pointer's place in the UI, and what was drawn last frame.
+// The UI's state, owned by the runtime: the live canvases, buttons, sliders
+// and scroll views, the pointer's place in the UI, and what was drawn last frame.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,6 +22,7 @@ struct UiService : Service<UiService> {
   uint64_t canvasSeq = 0;
   std::vector<Button*> buttons;
   std::vector<Slider*> sliders;
+  std::vector<ScrollRect*> scrollRects;
   size_t textRenders = 0;
   // The pointer's press, drag and selection.
   struct Pointer {
@@ -33,6 +34,7 @@ struct UiService : Service<UiService> {
     Vec2 pressAt{};
     Vec2 last{};
     bool over = false;
+    bool overKnown = true;  // over is for the pointer's place now (else found when asked)
     std::vector<UiNode> nodes;
   } pointer;
   std::vector<UiNode> drawnNodes;  // laid out and drawn in the last frame

@@ -195,6 +195,43 @@ TEST(UiPointer, DraggingAScrollViewScrollsWithinItsContentAndCancelsTheClick) {
   EXPECT_TRUE(w.entity("Target")->GetComponent<test::ClickLog>()->calls.empty());
 }
 
+TEST(UiPointer, AFlungViewGlidesOnAndTheUiUnderAnIdlePointerIsKnown) {
+  test::TestWorld w;
+  test::UiScope ui;
+  test::PointerFeed feed;
+  ASSERT_TRUE(w.loadScene(test::kUiScene)) << w.log();
+  auto* view = w.entity("Scroll")->GetComponent<ScrollRect>();
+  view->inertia = true;
+  Entity* content = w.entity("Content");
+  feed.down({270, 620});
+  w.frames(1);
+  feed.move({270, 590});
+  w.frames(1);
+  feed.move({270, 560});
+  w.frames(1);
+  feed.up({270, 560});
+  w.frames(1);
+  const float released = content->localPosition().y;
+  w.frames(5);  // no pointer events: the view goes on by itself
+  EXPECT_GT(content->localPosition().y, released + 1);
+  w.frames(600);
+  const float rest = content->localPosition().y;
+  w.frames(5);
+  EXPECT_EQ(content->localPosition().y, rest) << "and comes to rest";
+  for (int i = 0; i < 10000 && view->gliding(); ++i) w.frames(1);
+  ASSERT_FALSE(view->gliding()) << "its speed dies away";
+  // A pointer that only moves, nothing pressed: let go just above the view, over nothing; then
+  // over the view, off the UI again, and over a button.
+  EXPECT_FALSE(EventSystem::IsPointerOverGameObject());
+  const Vec2 places[] = {{270, 700}, {20, 600}, {270, 230}};
+  const bool over[] = {true, false, true};
+  for (int i = 0; i < 3; ++i) {
+    feed.move(places[i]);
+    w.frames(1);
+    EXPECT_EQ(EventSystem::IsPointerOverGameObject(), over[i]) << places[i].x << "," << places[i].y;
+  }
+}
+
 TEST(UiPointer, ABoundMethodThatIsMissingIsOneErrorLine) {
   test::TestWorld w;
   ASSERT_TRUE(w.loadScene(R"({"entities": [{"name": "T"}, {"name": "B", "components": [
