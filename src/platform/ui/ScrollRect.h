@@ -2,17 +2,16 @@
 // A scroll view: its content entity (a UI rectangle, normally a child) moves
 // with the pointer when dragged, within the view's rectangle, and keeps
 // gliding a little after release. Everything below the view is clipped to it.
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Math.h"
-
-#include <vector>
 
 namespace vt {
 
 class ScrollRect : public Component {
   VT_COMPONENT(ScrollRect)
- public:
   ScrollRect();
   ScrollRect(const ScrollRect& o);
   ~ScrollRect() override;
