@@ -139,6 +139,23 @@ void merge(const std::vector<Vec2>& pts, std::vector<std::vector<int>>& polys, s
   }
 }
 
+// Fan split of a convex counter-clockwise polygon (its corners, or their
+// indices) into pieces of <= maxV corners.
+template <class Corner>
+void fan(const std::vector<Corner>& h, size_t maxV, std::vector<std::vector<Corner>>& out) {
+  if (h.size() <= maxV) {
+    out.push_back(h);
+    return;
+  }
+  for (size_t start = 1; start + 1 < h.size();) {
+    size_t end = std::min(start + maxV - 2, h.size() - 1);
+    std::vector<Corner> piece{h[0]};
+    for (size_t i = start; i <= end; ++i) piece.push_back(h[i]);
+    out.push_back(piece);
+    start = end;
+  }
+}
+
 // Whether the segment from corner i to corner j of polygon ids (counter-
 // clockwise, indices into pts) runs inside it without touching another edge.
 bool diagonal(const std::vector<Vec2>& pts, const std::vector<int>& ids, size_t i, size_t j) {
@@ -189,13 +206,7 @@ bool splitReflex(const std::vector<Vec2>& pts, std::vector<int> ids, size_t maxV
   if (bestScore < 0) {
     for (size_t i = 0; i < n; ++i)
       if (reflex(i)) return false;
-    for (size_t start = 1; start + 1 < n;) {  // fan of at most maxV corners, as fan() does
-      size_t end = n <= maxV ? n - 1 : std::min(start + maxV - 2, n - 1);
-      std::vector<int> piece{ids[0]};
-      for (size_t i = start; i <= end; ++i) piece.push_back(ids[i]);
-      out.push_back(std::move(piece));
-      start = end;
-    }
+    fan(ids, maxV, out);
     return true;
   }
   if (bi > bj) std::swap(bi, bj);
@@ -220,21 +231,6 @@ std::vector<Vec2> hull(std::vector<Vec2> p) {
   }
   h.resize(k - 1);
   return h;
-}
-
-// Fan split of a convex counter-clockwise polygon into pieces of <= maxV corners.
-void fan(const std::vector<Vec2>& h, size_t maxV, std::vector<std::vector<Vec2>>& out) {
-  if (h.size() <= maxV) {
-    out.push_back(h);
-    return;
-  }
-  for (size_t start = 1; start + 1 < h.size();) {
-    size_t end = std::min(start + maxV - 2, h.size() - 1);
-    std::vector<Vec2> piece{h[0]};
-    for (size_t i = start; i <= end; ++i) piece.push_back(h[i]);
-    out.push_back(piece);
-    start = end;
-  }
 }
 
 }  // namespace

@@ -337,7 +337,6 @@ void PhysicsWorld::addCollider(Collider2D& c) {
 void PhysicsWorld::removeCollider(Collider2D& c) {
   ColliderRecord* r = c.rec_.p;
   if (!r) return;
-  listenIfWanted();
   destroyFixtures(*r);
   if (r->fixedBody) world_->DestroyBody(r->fixedBody);
   if (r->queued) std::erase(dirtyColliders_, r);
@@ -357,7 +356,6 @@ void PhysicsWorld::colliderEnabled(Collider2D& c, bool on) {
     queue(*r);
     return;
   }
-  listenIfWanted();
   destroyFixtures(*r);
   if (r->fixedBody) {
     world_->DestroyBody(r->fixedBody);
@@ -396,7 +394,7 @@ void PhysicsWorld::markSubtree(Entity& e) {
 
 void PhysicsWorld::destroyFixtures(ColliderRecord& r) {
   b2Body* b = r.attached ? r.attached->body : r.fixedBody;
-  if (b && !r.fixtures.empty()) listenIfWanted();
+  if (b && !r.fixtures.empty()) listenIfWanted();  // ending the fixtures' contacts
   if (b)
     for (b2Fixture* f : r.fixtures) b->DestroyFixture(f);
   r.fixtures.clear();
