@@ -152,8 +152,12 @@ BENCHMARK(BM_500SpritesAndPanel)->Iterations(1000)->Unit(benchmark::kMillisecond
 // every quad whole, with no engine (floor_p50_ms, floor_p99_ms). own_p99_ms:
 // the renderer's frames less the time spent showing them and waiting for the
 // rasteriser; own_cpu_p50_ms, own_cpu_p99_ms: the main thread's processor
-// time in the frame less the GL driver's on it while showing the frame (the
-// main thread's own work, without the time the machine gave to others).
+// time in the frame less the GL driver's on it while showing the frame and
+// less recording the frame for the floor (the main thread's own work, without
+// the time the machine gave to others).
+// The slowest frame taken apart: max_own_ms, max_driver_ms, max_own_cpu_ms;
+// floor_max_ms and whole_max_ms beside it (what a stall of the rasteriser's
+// threads does to frames with nothing of ours in them).
 void BM_SceneFrames(benchmark::State& state, const char* scene, const char* click, int bot = 0) {
   vt::bench::Fresh fresh;
   Renderer* r = fresh.renderer();
@@ -183,6 +187,9 @@ void BM_SceneFrames(benchmark::State& state, const char* scene, const char* clic
   for (int i = 0; i < 300; ++i) Engine::get().frame();  // the first second: textures, layout
   constexpr int kBlock = 60;
   std::vector<double> whole, plain, floor, own, ownCpu;
+  // The slowest of the renderer's frames taken apart: its length, our own part
+  // of it, the driver's (showing it and waiting for the rasteriser), our CPU.
+  double slowest[4] = {0, 0, 0, 0};
   auto since = [](std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   };
@@ -199,7 +206,8 @@ void BM_SceneFrames(benchmark::State& state, const char* scene, const char* clic
       const auto t0 = std::chrono::steady_clock::now();
       const double c0 = threadCpuMs();
       Engine::get().frame();
-      const double ms = since(t0), cpu = threadCpuMs() - c0;
+      // Recording the frame for the floor is the benchmark's work, not the frame's.
+      const double ms = since(t0) - gfx::lastFrameCounters().recordMs, cpu = threadCpuMs() - c0;
       if (way == 0 && inBlock == kBlock - 1) {  // the floor: the block's frames again, SDL alone
         gfx::recordFrames(false);
         for (size_t i = 0; i < gfx::recordedFrameCount(); ++i) {
@@ -212,8 +220,15 @@ void BM_SceneFrames(benchmark::State& state, const char* scene, const char* clic
       if (!settled) continue;
       if (way == 0) {
         t.add(ms);
-        own.push_back(std::max(0.0, ms - gfx::lastFrameCounters().driverMs));
-        ownCpu.push_back(std::max(0.0, cpu - gfx::lastFrameCounters().driverCpuMs));
+        const gfx::FrameCounters& c = gfx::lastFrameCounters();
+        own.push_back(std::max(0.0, ms - c.driverMs));
+        ownCpu.push_back(std::max(0.0, cpu - c.driverCpuMs - c.recordCpuMs));
+        if (ms > slowest[0]) {
+          slowest[0] = ms;
+          slowest[1] = own.back();
+          slowest[2] = c.driverMs;
+          slowest[3] = ownCpu.back();
+        }
       } else {
         (way == 1 ? whole : plain).push_back(ms);
       }
@@ -229,10 +244,15 @@ void BM_SceneFrames(benchmark::State& state, const char* scene, const char* clic
   state.counters["plain_p99_ms"] = Samples::percentile(plain, 99);
   state.counters["floor_p50_ms"] = Samples::percentile(floor, 50);
   state.counters["floor_p99_ms"] = Samples::percentile(floor, 99);
+  state.counters["floor_max_ms"] = Samples::percentile(floor, 100);
+  state.counters["whole_max_ms"] = Samples::percentile(whole, 100);
   state.counters["own_p50_ms"] = Samples::percentile(own, 50);
   state.counters["own_p99_ms"] = Samples::percentile(own, 99);
   state.counters["own_cpu_p50_ms"] = Samples::percentile(ownCpu, 50);
   state.counters["own_cpu_p99_ms"] = Samples::percentile(ownCpu, 99);
+  state.counters["max_own_ms"] = slowest[1];
+  state.counters["max_driver_ms"] = slowest[2];
+  state.counters["max_own_cpu_ms"] = slowest[3];
 }
 BENCHMARK_CAPTURE(BM_SceneFrames, chooser, "chooser", "")->Iterations(1800)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneFrames, knife, "knife", "")->Iterations(1800)->Unit(benchmark::kMillisecond);
@@ -241,8 +261,11 @@ BENCHMARK_CAPTURE(BM_SceneFrames, sandbox, "sandbox", "")->Iterations(1800)->Uni
 BENCHMARK_CAPTURE(BM_SceneFrames, knife_play, "knife", "StartGame")->Iterations(1800)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneFrames, sandbox_play, "sandbox", "StartGame")->Iterations(1800)->Unit(benchmark::kMillisecond);
 // Played by the bots: levels begin and end, knives fly, weapons fire.
-BENCHMARK_CAPTURE(BM_SceneFrames, knife_bot, "knife", "", 1)->Iterations(4500)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneFrames, sandbox_bot, "sandbox", "", 2)->Iterations(4500)->Unit(benchmark::kMillisecond);
+// Three runs of each, the median of each figure shown: one run's slowest frame
+// is one frame, and a stall of the machine in it (the rasteriser's threads not
+// run for a few ms, the frame's own work as in any other) decides it alone.
+BENCHMARK_CAPTURE(BM_SceneFrames, knife_bot, "knife", "", 1)->Iterations(4500)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneFrames, sandbox_bot, "sandbox", "", 2)->Iterations(4500)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 // The physics-only world with a sprite on every body, drawn every frame, in
 // blocks with and without drawing (the renderer taken out of the frame): the

@@ -73,6 +73,8 @@ struct FrameCounters {
   double blendedPx = 0, opaquePx = 0;  // pixels drawn with and without blending
   double driverMs = 0;  // spent showing the frame and waiting for the rasteriser (the GL driver's time)
   double driverCpuMs = 0;  // of it, this thread's processor time (the driver's own work on it)
+  double recordMs = 0;     // spent recording the frame for the benchmarks' floor
+  double recordCpuMs = 0;  // of it, this thread's processor time
 };
 FrameCounters lastFrameCounters();
 // Shared pages made so far (tests of reuse).

@@ -14,6 +14,14 @@ namespace vt::gfx {
 namespace detail {
 namespace {
 
+// This thread's processor time: what the GL driver does on it while a frame
+// is shown, and what recording the frame for the benchmarks takes.
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 // Quads at least this large (pixels) are worth a batch of their own to skip
 // blending or filtering; smaller ones stay in the batch of their texture.
 constexpr float kBigQuadPx = 16384;
@@ -200,25 +208,51 @@ void drawPass(const SDL_Rect* pass) {
 // The columns of a band of rows [ya, yb] that a quad (convex, corners in
 // order) reaches into, inside its box: false when it reaches none. A pixel is
 // drawn when its centre is inside the quad, so whole pixels around the
-// quad's outline hold every pixel it draws.
-bool spanOf(const SDL_FPoint p[4], const Box& box, float ya, float yb, float& x0, float& x1) {
-  x0 = 1e30f, x1 = -1e30f;
-  for (int i = 0; i < 4; ++i) {
-    const SDL_FPoint a = p[i], b = p[(i + 1) % 4];
-    if (a.y == b.y) {
-      if (a.y < ya || a.y > yb) continue;
-      x0 = std::min({x0, a.x, b.x}), x1 = std::max({x1, a.x, b.x});
-      continue;
+// quad's outline hold every pixel it draws. Its edges are taken apart once,
+// for all the bands it crosses.
+struct QuadEdges {
+  struct Edge {
+    float ylo, yhi, xlo, xhi, slope;  // its ends, lower one first; columns per row
+    bool flat;                        // along a row (xlo, xhi then its columns)
+  };
+  Edge e[4];
+  float ymin, ymax, xmin, xmax;
+  explicit QuadEdges(const SDL_FPoint p[4]) {
+    ymin = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), ymax = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+    xmin = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), xmax = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+    for (int i = 0; i < 4; ++i) {
+      SDL_FPoint a = p[i], b = p[(i + 1) % 4];
+      Edge& d = e[i];
+      d.flat = a.y == b.y;
+      if (d.flat) {
+        d = {a.y, a.y, std::min(a.x, b.x), std::max(a.x, b.x), 0, true};
+        continue;
+      }
+      if (b.y < a.y) std::swap(a, b);
+      d = {a.y, b.y, a.x, b.x, (b.x - a.x) / (b.y - a.y), false};
     }
-    const float t0 = (ya - a.y) / (b.y - a.y), t1 = (yb - a.y) / (b.y - a.y);
-    const float lo = std::max(0.0f, std::min(t0, t1)), hi = std::min(1.0f, std::max(t0, t1));
-    if (lo > hi) continue;
-    const float xa = a.x + (b.x - a.x) * lo, xb = a.x + (b.x - a.x) * hi;
-    x0 = std::min({x0, xa, xb}), x1 = std::max({x1, xa, xb});
   }
-  x0 = std::max(x0, box.x0), x1 = std::min(x1, box.x1);
-  return x0 < x1;
-}
+  bool span(const Box& box, float ya, float yb, float& x0, float& x1) const {
+    if (ymin >= ya && ymax <= yb) {  // all of it in the band (a small picture)
+      x0 = std::max(xmin, box.x0), x1 = std::min(xmax, box.x1);
+      return x0 < x1;
+    }
+    x0 = 1e30f, x1 = -1e30f;
+    for (const Edge& d : e) {
+      if (d.yhi < ya || d.ylo > yb) continue;
+      if (d.flat) {
+        x0 = std::min(x0, d.xlo), x1 = std::max(x1, d.xhi);
+        continue;
+      }
+      const float ca = std::max(ya, d.ylo), cb = std::min(yb, d.yhi);
+      const float xa = ca == d.ylo ? d.xlo : d.xlo + (ca - d.ylo) * d.slope;
+      const float xb = cb == d.yhi ? d.xhi : d.xlo + (cb - d.ylo) * d.slope;
+      x0 = std::min({x0, xa, xb}), x1 = std::max({x1, xa, xb});
+    }
+    x0 = std::max(x0, box.x0), x1 = std::min(x1, box.x1);
+    return x0 < x1;
+  }
+};
 
 // The rectangles of the window where this frame differs from the last one
 // drawn: quads that came, went, changed or changed places in the order. Each
@@ -267,53 +301,51 @@ bool findDamage(std::vector<SDL_Rect>& out) {
   }
   for (uint32_t k = 0; k < s.prev.size(); ++k)
     if (!used[k]) outlines.push_back({{s.prev[k].p[0], s.prev[k].p[1], s.prev[k].p[2], s.prev[k].p[3]}, s.prev[k].box});  // gone or changed
-  // The columns each outline reaches, band by band, joined within a band.
-  std::vector<Batcher::Span>& spans = s.damageSpans;
-  spans.clear();
+  // The columns each outline reaches, band by band, joined within a band as
+  // they come: spans of a band a little apart are drawn as one (a pass costs
+  // more than the gap), so a band holds a few joined spans, kept by left edge.
+  // (What is joined does not depend on the order the spans come in.)
+  const int bands = std::max(0, (h - 1) / kBandRows) + 1;
+  std::vector<std::vector<Batcher::Span>>& byBand = s.bandSpans;
+  if (byBand.size() < static_cast<size_t>(bands)) byBand.resize(static_cast<size_t>(bands));
+  for (int b = 0; b < bands; ++b) byBand[static_cast<size_t>(b)].clear();
+  auto near = [](const Batcher::Span& a, int x0, int x1) {  // within the gap worth drawing over, either side
+    return double(x0 - a.x1) * kBandRows < kWastePx && double(a.x0 - x1) * kBandRows < kWastePx;
+  };
   for (const Batcher::Outline& o : outlines) {
     if (o.box.x1 <= o.box.x0 || o.box.y1 <= o.box.y0) continue;
     const int b0 = std::max(0, static_cast<int>(std::floor(o.box.y0)) / kBandRows);
     const int b1 = std::min((h - 1) / kBandRows, static_cast<int>(std::ceil(o.box.y1) - 1) / kBandRows);
+    const QuadEdges edges(o.p);
     for (int b = b0; b <= b1; ++b) {
       const float ya = std::max(o.box.y0, float(b * kBandRows)), yb = std::min(o.box.y1, float((b + 1) * kBandRows));
       float x0 = 0, x1 = 0;
-      if (ya >= yb || !spanOf(o.p, o.box, ya, yb, x0, x1)) continue;
+      if (ya >= yb || !edges.span(o.box, ya, yb, x0, x1)) continue;
       const int px0 = std::max(0, static_cast<int>(std::floor(x0))), px1 = std::min(w, static_cast<int>(std::ceil(x1)));
       const int py0 = std::max(0, static_cast<int>(std::floor(ya))), py1 = std::min(h, static_cast<int>(std::ceil(yb)));
-      if (px0 < px1 && py0 < py1) spans.push_back({b, px0, px1, py0, py1});
+      if (px0 >= px1 || py0 >= py1) continue;
+      std::vector<Batcher::Span>& in = byBand[static_cast<size_t>(b)];
+      Batcher::Span sp{b, px0, px1, py0, py1};
+      // Joined with every span it comes near; what it grew to may come near more.
+      size_t at = 0;
+      while (at < in.size() && in[at].x1 <= sp.x0 && !near(in[at], sp.x0, sp.x1)) ++at;
+      size_t last = at;
+      while (last < in.size() && near(in[last], sp.x0, sp.x1)) {
+        const Batcher::Span& j = in[last++];
+        sp.x0 = std::min(sp.x0, j.x0), sp.x1 = std::max(sp.x1, j.x1);
+        sp.y0 = std::min(sp.y0, j.y0), sp.y1 = std::max(sp.y1, j.y1);
+      }
+      if (last > at) {
+        in[at] = sp;
+        in.erase(in.begin() + static_cast<long>(at + 1), in.begin() + static_cast<long>(last));
+      } else {
+        in.insert(in.begin() + static_cast<long>(at), sp);
+      }
     }
   }
-  // By band, then left edge: counted into their bands (few), each band's few
-  // spans put in order by their left edges. (Spans with the same band and
-  // left edge are joined below in any order alike.)
-  {
-    const size_t bands = static_cast<size_t>(std::max(0, (h - 1) / kBandRows)) + 1;
-    std::vector<uint32_t>& start = s.bandStart;
-    start.assign(bands + 1, 0);
-    for (const Batcher::Span& sp : spans) ++start[static_cast<size_t>(sp.band) + 1];
-    for (size_t b = 0; b < bands; ++b) start[b + 1] += start[b];
-    std::vector<Batcher::Span>& order = s.spanOrder;
-    order.resize(spans.size());
-    for (const Batcher::Span& sp : spans) order[start[static_cast<size_t>(sp.band)]++] = sp;
-    for (size_t i = 1; i < order.size(); ++i) {
-      const Batcher::Span sp = order[i];
-      size_t j = i;
-      for (; j > 0 && order[j - 1].band == sp.band && order[j - 1].x0 > sp.x0; --j) order[j] = order[j - 1];
-      order[j] = sp;
-    }
-    spans.swap(order);
-  }
-  size_t joined = 0;
-  for (const Batcher::Span& sp : spans) {
-    Batcher::Span& last = spans[joined > 0 ? joined - 1 : 0];
-    // Spans of a band a little apart are drawn as one (a pass costs more than the gap).
-    if (joined > 0 && last.band == sp.band && double(sp.x0 - last.x1) * kBandRows < kWastePx) {
-      last.x1 = std::max(last.x1, sp.x1), last.y0 = std::min(last.y0, sp.y0), last.y1 = std::max(last.y1, sp.y1);
-    } else {
-      spans[joined++] = sp;
-    }
-  }
-  spans.resize(joined);
+  std::vector<Batcher::Span>& spans = s.damageSpans;
+  spans.clear();
+  for (int b = 0; b < bands; ++b) spans.insert(spans.end(), byBand[static_cast<size_t>(b)].begin(), byBand[static_cast<size_t>(b)].end());
   // Spans in bands one under the other that touch make a column; each
   // column is cut into rectangles of whole runs of its bands, the cut that
   // draws the fewest pixels counting kWastePx for each rectangle.
@@ -419,7 +451,13 @@ void submit() {
         if (tex == q.tex) q.opaque = opaque && q.v[0].color.a == 255;
       q.covers = q.opaque && q.coversIfOpaque;
     }
-  recordPending();
+  if (recorder().recording) {  // for the benchmarks: its time is theirs, counted apart
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = threadCpuMs();
+    recordPending();
+    fc.recordCpuMs += threadCpuMs() - c0;
+    fc.recordMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
   if (n > 0 || s.clearAsked) {
     if (n == 0) outputSize(s.outW, s.outH);
     fc.quads += static_cast<int>(n);
@@ -663,15 +701,6 @@ bool readPixels(int& w, int& h, std::vector<uint8_t>& rgba) {
 }
 
 uint64_t presentedFrames() { return batcher().presented; }
-
-namespace {
-// This thread's processor time: what the GL driver does on it while a frame is shown.
-double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-}  // namespace
 
 void present() {
   Batcher& s = batcher();

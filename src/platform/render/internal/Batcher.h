@@ -101,8 +101,7 @@ struct Batcher {
   std::vector<std::pair<uint64_t, uint32_t>> prevByHash;  // (hash, index in prev), by hash then index
   std::vector<uint32_t> prevTaken;  // of the run of prevByHash starting at i, how many are matched
   std::vector<char> prevUsed;
-  std::vector<uint32_t> bandStart;  // counting the spans of each band
-  std::vector<Span> spanOrder;
+  std::vector<std::vector<Span>> bandSpans;  // each band's joined spans, by left edge
   // Reused from frame to frame.
   std::vector<Batch> batches;
   size_t batchCount = 0;

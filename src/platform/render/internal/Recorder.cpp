@@ -15,6 +15,7 @@ void recordPending() {
   const Batcher& s = batcher();
   Recorder::RecordedFrame& f = r.recorded.back();
   if (s.clearAsked) f.clear = true, f.color = s.clearColor;
+  f.quads.reserve(f.quads.size() + s.pending.size());
   for (const Pending& q : s.pending) {
     Recorder::RecordedQuad rq{q.tex, {q.v[0], q.v[1], q.v[2], q.v[3]}, {0, 0, 0, 0}};
     if (q.clip >= 0) rq.clip = s.clips[static_cast<size_t>(q.clip)];
