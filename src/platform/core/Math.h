@@ -52,6 +52,7 @@ struct Color {
 struct Affine {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
   static Affine TRS(Vec2 t, float deg, Vec2 s) {
+    if (deg == 0) return {s.x, 0, 0, s.y, t.x, t.y};  // unturned, as most are (and exactly as cos 0, sin 0 give)
     float r = deg * kDeg2Rad, cs = std::cos(r), sn = std::sin(r);
     return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};
   }

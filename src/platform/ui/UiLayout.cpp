@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -32,14 +33,27 @@ struct UiParts {
 enum : uint8_t { kRect = 1, kButton = 2, kImage = 4, kText = 8, kSlider = 16, kScroll = 32 };
 
 uint8_t kindsOf(Component* c) {
+  // The classes met lately, by where their type information lies (a few
+  // classes make up a whole UI), before the table of every class met.
+  struct Recent {
+    const std::type_info* type = nullptr;
+    uint8_t kinds = 0;
+  };
+  static Recent recent[32];
   static std::unordered_map<const std::type_info*, uint8_t> known;
   const std::type_info* t = &typeid(*c);
+  Recent& r = recent[(reinterpret_cast<uintptr_t>(t) >> 4) % std::size(recent)];
+  if (r.type == t) return r.kinds;
   auto it = known.find(t);
-  if (it != known.end()) return it->second;
+  if (it != known.end()) {
+    r = {t, it->second};
+    return it->second;
+  }
   const uint8_t k = (dynamic_cast<RectTransform*>(c) ? kRect : 0) | (dynamic_cast<Button*>(c) ? kButton : 0) |
                     (dynamic_cast<Image*>(c) ? kImage : 0) | (dynamic_cast<Text*>(c) ? kText : 0) |
                     (dynamic_cast<Slider*>(c) ? kSlider : 0) | (dynamic_cast<ScrollRect*>(c) ? kScroll : 0);
   known.emplace(t, k);
+  r = {t, k};
   return k;
 }
 
