@@ -272,28 +272,37 @@ bool findDamage(std::vector<SDL_Rect>& out) {
   const int w = s.outW, h = s.outH;
   std::vector<Batcher::Outline>& outlines = s.damageOutlines;
   outlines.clear();
-  // The last frame's quads by what they put on the window, oldest first: a
-  // quad matches the oldest one of its hash not matched yet.
-  auto& byHash = s.prevByHash;
-  byHash.clear();
-  for (uint32_t k = 0; k < s.prev.size(); ++k) byHash.push_back({s.prev[k].hash, k});
-  std::sort(byHash.begin(), byHash.end());
-  s.prevTaken.assign(byHash.size(), 0);
+  // The last frame's quads by what they put on the window: a table of their
+  // hashes, each with its quads oldest first; a quad matches the oldest one of
+  // its hash not matched yet.
+  constexpr uint32_t kNone = ~uint32_t(0);
+  const size_t n = s.prev.size();
+  size_t cap = 16;
+  while (cap < 2 * n) cap <<= 1;
+  auto slotOf = [&](uint64_t hash) {
+    size_t i = static_cast<size_t>(hash ^ (hash >> 29)) & (cap - 1);
+    while (s.prevSlots[i].taken && s.prevSlots[i].hash != hash) i = (i + 1) & (cap - 1);
+    return i;
+  };
+  s.prevSlots.assign(cap, {});
+  s.prevNext.assign(n, kNone);
+  for (size_t k = n; k-- > 0;) {  // newest first: each list then runs oldest first
+    Batcher::HashSlot& slot = s.prevSlots[slotOf(s.prev[k].hash)];
+    if (!slot.taken) slot = {s.prev[k].hash, kNone, true};
+    s.prevNext[k] = slot.head;
+    slot.head = static_cast<uint32_t>(k);
+  }
   std::vector<char>& used = s.prevUsed;
-  used.assign(s.prev.size(), 0);
+  used.assign(n, 0);
   long highest = -1;
   for (uint32_t i : s.visible) {
     const Pending& q = s.pending[i];
-    auto it = std::lower_bound(byHash.begin(), byHash.end(), std::pair<uint64_t, uint32_t>{q.hash, 0});
+    Batcher::HashSlot& slot = s.prevSlots[slotOf(q.hash)];
     long old = -1;
-    if (it != byHash.end() && it->first == q.hash) {
-      const size_t run = static_cast<size_t>(it - byHash.begin());
-      const size_t next = run + s.prevTaken[run];
-      if (next < byHash.size() && byHash[next].first == q.hash) {
-        ++s.prevTaken[run];
-        old = byHash[next].second;
-        used[static_cast<size_t>(old)] = 1;
-      }
+    if (slot.taken && slot.head != kNone) {
+      old = slot.head;
+      slot.head = s.prevNext[slot.head];
+      used[static_cast<size_t>(old)] = 1;
     }
     if (old < 0 || old < highest)  // new, changed or moved down the order
       outlines.push_back({{q.v[0].position, q.v[1].position, q.v[2].position, q.v[3].position}, q.box});

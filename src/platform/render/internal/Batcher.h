@@ -98,8 +98,13 @@ struct Batcher {
   std::vector<SDL_Rect> damageRects;
   std::vector<size_t> damageColumn, damageTail, damageRun, damageFrom;
   std::vector<double> damageBest;
-  std::vector<std::pair<uint64_t, uint32_t>> prevByHash;  // (hash, index in prev), by hash then index
-  std::vector<uint32_t> prevTaken;  // of the run of prevByHash starting at i, how many are matched
+  struct HashSlot {
+    uint64_t hash = 0;
+    uint32_t head = 0;   // the oldest quad of the last frame with this hash not matched yet (~0: none left)
+    bool taken = false;  // the slot holds a hash
+  };
+  std::vector<HashSlot> prevSlots;  // the last frame's quads by hash (open addressing)
+  std::vector<uint32_t> prevNext;   // the next quad of the same hash, by index in prev
   std::vector<char> prevUsed;
   std::vector<std::vector<Span>> bandSpans;  // each band's joined spans, by left edge
   // Reused from frame to frame.
