@@ -232,6 +232,7 @@ void Renderer::drawWorld(float alpha) {
   // Quads of one source share a picture: looked up once.
   std::string_view lastName;
   Sprite lastSprite;
+  std::string why;
   for (const DrawQuad& q : quads) {
     WorldItem it{q.sortingOrder, q.z, seq++, nullptr, {}, {}, q.color};
     Affine m = Affine::TRS(q.center, q.rotation, {q.flipX ? -1.0f : 1.0f, 1.0f});
@@ -239,14 +240,15 @@ void Renderer::drawWorld(float alpha) {
     if (q.sprite.empty()) {
       it.tex = gfx::white();
     } else {
-      std::string why;
-      Sprite s = lastSprite.valid() && lastName == q.sprite ? lastSprite : Sprite::load(std::string(q.sprite), &why);
-      if (s.valid()) lastName = q.sprite, lastSprite = s;
-      if (!s.valid()) {
+      if (!lastSprite.valid() || lastName != q.sprite) {
+        lastSprite = Sprite::load(std::string(q.sprite), &why);
+        lastName = lastSprite.valid() ? q.sprite : std::string_view{};
+      }
+      if (!lastSprite.valid()) {
         if (toldMissing_.insert(std::string(q.sprite)).second) Log::error("Cannot draw " + why);
         continue;
       }
-      it.tex = s.texture(q.size.x * v.ppu, q.size.y * v.ppu);
+      it.tex = lastSprite.texture(q.size.x * v.ppu, q.size.y * v.ppu);
     }
     if (!it.tex) continue;
     it.uv[0] = {0, 0};
