@@ -9,16 +9,23 @@ import sys
 BUDGETS = {"BM_500SpritesAndPanel": ("p99", 1.5), "BM_StartToFirstFrame": ("max", 250.0)}
 
 # Budgets judged as ratios to a floor measured in the same run (or as our own
-# time): (title, benchmark, figure, floor figure or None, limit).
+# time): (title, benchmark, figure, floor figure or None, limit; None: shown only).
+# The scene rows are the median of three runs (each figure its own median).
 # A figure is a counter of the benchmark (p50_ms, floor_p50_ms, ratio...).
 RATIO_BUDGETS = [
     ("knife in play: p50 / drawing floor p50", "BM_SceneFrames/knife_bot", "p50_ms", "floor_p50_ms", 0.6),
     ("knife in play: p99 / drawing floor p99", "BM_SceneFrames/knife_bot", "p99_ms", "floor_p99_ms", 1.0),
     ("knife in play: slowest frame / p99", "BM_SceneFrames/knife_bot", "max_ms", "p99_ms", 2.0),
+    # The floor's own slowest frame against its p99, beside ours: what a stall of the machine
+    # (the rasteriser's threads not run for a while) does to frames with nothing of ours in them.
+    ("knife in play: drawing floor's slowest frame / its p99 (shown)", "BM_SceneFrames/knife_bot", "floor_max_ms",
+     "floor_p99_ms", None),
     ("knife in play: own main-thread CPU p99 (ms)", "BM_SceneFrames/knife_bot", "own_cpu_p99_ms", None, 0.3),
     ("sandbox stress: p50 / drawing floor p50", "BM_SceneFrames/sandbox_bot", "p50_ms", "floor_p50_ms", 0.6),
     ("sandbox stress: p99 / drawing floor p99", "BM_SceneFrames/sandbox_bot", "p99_ms", "floor_p99_ms", 1.0),
     ("sandbox stress: slowest frame / p99", "BM_SceneFrames/sandbox_bot", "max_ms", "p99_ms", 2.0),
+    ("sandbox stress: drawing floor's slowest frame / its p99 (shown)", "BM_SceneFrames/sandbox_bot", "floor_max_ms",
+     "floor_p99_ms", None),
     ("sandbox stress: own main-thread CPU p99 (ms)", "BM_SceneFrames/sandbox_bot", "own_cpu_p99_ms", None, 0.6),
     ("physics world N=100: frame / raw Box2D", "BM_PhysicsWorldFrames/100", "ours_mean_us", "raw_mean_us", 1.5),
     ("physics world N=500: frame / raw Box2D", "BM_PhysicsWorldFrames/500", "ours_mean_us", "raw_mean_us", 1.05),
