@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <optional>
@@ -143,129 +144,179 @@ void BM_500SpritesAndPanel(benchmark::State& state) {
 }
 BENCHMARK(BM_500SpritesAndPanel)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
-// A real scene running in the engine, in blocks of frames drawn three ways in
-// turn: the renderer's way (p50/p99/max), every frame whole (whole_p50_ms,
-// whole_p99_ms) and the plain way (plain_p50_ms, plain_p99_ms). Optionally a
-// button bound to `click` is pressed first (to get from a menu into play).
+// One play of a real scene in the engine, from its start, in blocks of frames
+// drawn three ways in turn: the renderer's way, every frame whole and the plain
+// way. Optionally a button bound to `click` is pressed first (to get from a menu
+// into play); `bot` plays it (1 knife, 2 weapon range, as with --bot).
 // The floor: each block of the renderer's frames is recorded (the quads with
 // their textures, places and order) and drawn again at once with SDL alone,
-// every quad whole, with no engine (floor_p50_ms, floor_p99_ms). own_p99_ms:
-// the renderer's frames less the time spent showing them and waiting for the
-// rasteriser; own_cpu_p50_ms, own_cpu_p99_ms: the main thread's processor
-// time in the frame less the GL driver's on it while showing the frame and
-// less recording the frame for the floor (the main thread's own work, without
-// the time the machine gave to others).
-// The slowest frame taken apart: max_own_ms, max_driver_ms, max_own_cpu_ms;
-// floor_max_ms and whole_max_ms beside it (what a stall of the rasteriser's
-// threads does to frames with nothing of ours in them).
-void BM_SceneFrames(benchmark::State& state, const char* scene, const char* click, int bot = 0) {
+// every quad whole, with no engine.
+struct ScenePlay {
+  // The renderer's frames in the order played (past the first two of each
+  // block): length, less the driver's time (showing the frame and waiting for
+  // the rasteriser), the main thread's processor time less the GL driver's on
+  // it while showing the frame and less recording the frame for the floor (the
+  // main thread's own work, without the time the machine gave to others), and
+  // the driver's time.
+  std::vector<double> ms, own, ownCpu, driver;
+  std::vector<double> whole, plain, floor;
+  std::string error;
+};
+
+ScenePlay playScene(const char* scene, const char* click, int bot, long frames) {
+  ScenePlay out;
   vt::bench::Fresh fresh;
   Renderer* r = fresh.renderer();
   if (!r) {
-    state.SkipWithError("no offscreen renderer");
-    return;
+    out.error = "no offscreen renderer";
+    return out;
   }
   Prefs::open(":memory:");
   UiSystem ui;
   Engine::get().addSystem(&ui, UiSystem::kOrder);
   Engine::get().addSystem(r, -100);
-  // Played by the game's bot (1 knife, 2 weapon range), as with --bot.
   KnifeBot knifeBot;
   SandboxBot sandboxBot;
   if (bot == 1) Engine::get().addSystem(&knifeBot, KnifeBot::kOrder);
   if (bot == 2) Engine::get().addSystem(&sandboxBot, SandboxBot::kOrder);
   Log::capture(true);
   if (!SceneLoader::loadFile(Assets::path(std::string("scenes/") + scene + ".json"))) {
-    state.SkipWithError("the scene does not load");
-    return;
+    out.error = "the scene does not load";
+    return out;
   }
   for (int i = 0; i < 10; ++i) Engine::get().frame();
   if (*click && !EventSystem::ClickBound(click, std::nullopt)) {
-    state.SkipWithError((std::string("no button bound to ") + click + " in the scene").c_str());
-    return;
+    out.error = std::string("no button bound to ") + click + " in the scene";
+    return out;
   }
   for (int i = 0; i < 300; ++i) Engine::get().frame();  // the first second: textures, layout
   constexpr int kBlock = 60;
-  std::vector<double> whole, plain, floor, own, ownCpu;
-  // The slowest of the renderer's frames taken apart: its length, our own part
-  // of it, the driver's (showing it and waiting for the rasteriser), our CPU.
-  double slowest[4] = {0, 0, 0, 0};
   auto since = [](std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   };
-  {
-    Samples t(state);
-    long n = 0;
-    for (auto _ : state) {
-      const int way = static_cast<int>(n / kBlock % 3);
-      const long inBlock = n++ % kBlock;
-      const bool settled = inBlock >= 2;  // the first frames of a block follow another way
-      gfx::setPlainDrawing(way == 2);
-      gfx::setWholeFrames(way == 1);
-      if (way == 0 && inBlock == 2) gfx::recordFrames(true);
-      const auto t0 = std::chrono::steady_clock::now();
-      const double c0 = threadCpuMs();
-      Engine::get().frame();
-      // Recording the frame for the floor is the benchmark's work, not the frame's.
-      const double ms = since(t0) - gfx::lastFrameCounters().recordMs, cpu = threadCpuMs() - c0;
-      if (way == 0 && inBlock == kBlock - 1) {  // the floor: the block's frames again, SDL alone
-        gfx::recordFrames(false);
-        for (size_t i = 0; i < gfx::recordedFrameCount(); ++i) {
-          const auto f0 = std::chrono::steady_clock::now();
-          gfx::drawRecordedFrame(i);
-          floor.push_back(since(f0));
-        }
-        gfx::dropRecordedFrames();
+  for (long n = 0; n < frames; ++n) {
+    const int way = static_cast<int>(n / kBlock % 3);
+    const long inBlock = n % kBlock;
+    const bool settled = inBlock >= 2;  // the first frames of a block follow another way
+    gfx::setPlainDrawing(way == 2);
+    gfx::setWholeFrames(way == 1);
+    if (way == 0 && inBlock == 2) gfx::recordFrames(true);
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = threadCpuMs();
+    Engine::get().frame();
+    // Recording the frame for the floor is the benchmark's work, not the frame's.
+    const double ms = since(t0) - gfx::lastFrameCounters().recordMs, cpu = threadCpuMs() - c0;
+    if (way == 0 && inBlock == kBlock - 1) {  // the floor: the block's frames again, SDL alone
+      gfx::recordFrames(false);
+      for (size_t i = 0; i < gfx::recordedFrameCount(); ++i) {
+        const auto f0 = std::chrono::steady_clock::now();
+        gfx::drawRecordedFrame(i);
+        out.floor.push_back(since(f0));
       }
-      if (!settled) continue;
-      if (way == 0) {
-        t.add(ms);
-        const gfx::FrameCounters& c = gfx::lastFrameCounters();
-        own.push_back(std::max(0.0, ms - c.driverMs));
-        ownCpu.push_back(std::max(0.0, cpu - c.driverCpuMs - c.recordCpuMs));
-        if (ms > slowest[0]) {
-          slowest[0] = ms;
-          slowest[1] = own.back();
-          slowest[2] = c.driverMs;
-          slowest[3] = ownCpu.back();
-        }
-      } else {
-        (way == 1 ? whole : plain).push_back(ms);
-      }
+      gfx::dropRecordedFrames();
+    }
+    if (!settled) continue;
+    if (way == 0) {
+      const gfx::FrameCounters& c = gfx::lastFrameCounters();
+      out.ms.push_back(ms);
+      out.own.push_back(std::max(0.0, ms - c.driverMs));
+      out.ownCpu.push_back(std::max(0.0, cpu - c.driverCpuMs - c.recordCpuMs));
+      out.driver.push_back(c.driverMs);
+    } else {
+      (way == 1 ? out.whole : out.plain).push_back(ms);
     }
   }
   gfx::recordFrames(false);
   gfx::dropRecordedFrames();
   gfx::setPlainDrawing(false);
   gfx::setWholeFrames(false);
-  state.counters["whole_p50_ms"] = Samples::percentile(whole, 50);
-  state.counters["whole_p99_ms"] = Samples::percentile(whole, 99);
-  state.counters["plain_p50_ms"] = Samples::percentile(plain, 50);
-  state.counters["plain_p99_ms"] = Samples::percentile(plain, 99);
-  state.counters["floor_p50_ms"] = Samples::percentile(floor, 50);
-  state.counters["floor_p99_ms"] = Samples::percentile(floor, 99);
-  state.counters["floor_max_ms"] = Samples::percentile(floor, 100);
-  state.counters["whole_max_ms"] = Samples::percentile(whole, 100);
-  state.counters["own_p50_ms"] = Samples::percentile(own, 50);
-  state.counters["own_p99_ms"] = Samples::percentile(own, 99);
-  state.counters["own_cpu_p50_ms"] = Samples::percentile(ownCpu, 50);
-  state.counters["own_cpu_p99_ms"] = Samples::percentile(ownCpu, 99);
-  state.counters["max_own_ms"] = slowest[1];
-  state.counters["max_driver_ms"] = slowest[2];
-  state.counters["max_own_cpu_ms"] = slowest[3];
+  return out;
 }
-BENCHMARK_CAPTURE(BM_SceneFrames, chooser, "chooser", "")->Iterations(1800)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneFrames, knife, "knife", "")->Iterations(1800)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneFrames, sandbox, "sandbox", "")->Iterations(1800)->Unit(benchmark::kMillisecond);
+
+// A scene played `plays` times from its start, each play `frames` frames: the
+// figures of each play, the median of each over the plays (p50_ms, p99_ms,
+// max_ms for the renderer's way; whole_p50_ms, whole_p99_ms, whole_max_ms;
+// plain_p50_ms, plain_p99_ms; floor_p50_ms, floor_p99_ms, floor_max_ms;
+// own_p50_ms, own_p99_ms: less the driver's time; own_cpu_p50_ms,
+// own_cpu_p99_ms; the slowest frame taken apart: max_own_ms, max_driver_ms,
+// max_own_cpu_ms).
+// Every play does the same work frame by frame (fixed frames, the same seeds),
+// so a frame's least length over the plays is its own cost, and what the
+// machine adds at random (a stall of the rasteriser's threads, the host's other
+// work slowing ours) falls on one play, not on the frame: least_p50_ms,
+// least_p99_ms, least_max_ms and least_own_cpu_p50_ms, least_own_cpu_p99_ms are
+// worked out from each frame's least over the plays.
+void BM_SceneFrames(benchmark::State& state, const char* scene, const char* click, int bot, long frames, int plays) {
+  std::vector<ScenePlay> runs;
+  std::string error;
+  for (auto _ : state)
+    for (int k = 0; k < plays && error.empty(); ++k) {
+      runs.push_back(playScene(scene, click, bot, frames));
+      error = runs.back().error;
+    }
+  if (!error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  auto median = [&](auto figure) {
+    std::vector<double> v;
+    for (const ScenePlay& p : runs) v.push_back(figure(p));
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  auto pct = [](const std::vector<double> ScenePlay::*of, double q) {
+    return [of, q](const ScenePlay& p) { return Samples::percentile(p.*of, q); };
+  };
+  using P = ScenePlay;
+  for (const auto& [name, of] : {std::pair{"", &P::ms}, {"whole_", &P::whole}, {"plain_", &P::plain},
+                                 {"floor_", &P::floor}, {"own_", &P::own}, {"own_cpu_", &P::ownCpu}}) {
+    state.counters[std::string(name) + "p50_ms"] = median(pct(of, 50));
+    state.counters[std::string(name) + "p99_ms"] = median(pct(of, 99));
+  }
+  for (const auto& [name, of] : {std::pair{"", &P::ms}, {"whole_", &P::whole}, {"floor_", &P::floor}})
+    state.counters[std::string(name) + "max_ms"] = median(pct(of, 100));
+  // Each play's slowest frame taken apart: its own part, the driver's, our CPU.
+  auto atSlowest = [](const std::vector<double> ScenePlay::*of) {
+    return [of](const ScenePlay& p) {
+      const size_t i = static_cast<size_t>(std::max_element(p.ms.begin(), p.ms.end()) - p.ms.begin());
+      return i < (p.*of).size() ? (p.*of)[i] : 0.0;
+    };
+  };
+  state.counters["max_own_ms"] = median(atSlowest(&P::own));
+  state.counters["max_driver_ms"] = median(atSlowest(&P::driver));
+  state.counters["max_own_cpu_ms"] = median(atSlowest(&P::ownCpu));
+  // Each frame's least over the plays (the plays have the same frames).
+  const size_t n = runs.front().ms.size();
+  bool same = true;
+  for (const ScenePlay& p : runs) same = same && p.ms.size() == n;
+  if (!same || n == 0) {
+    state.SkipWithError("the plays differ in their number of frames");
+    return;
+  }
+  std::vector<double> leastMs(n), leastCpu(n);
+  for (size_t i = 0; i < n; ++i) {
+    leastMs[i] = leastCpu[i] = std::numeric_limits<double>::infinity();
+    for (const ScenePlay& p : runs) {
+      leastMs[i] = std::min(leastMs[i], p.ms[i]);
+      leastCpu[i] = std::min(leastCpu[i], p.ownCpu[i]);
+    }
+  }
+  state.counters["least_p50_ms"] = Samples::percentile(leastMs, 50);
+  state.counters["least_p99_ms"] = Samples::percentile(leastMs, 99);
+  state.counters["least_max_ms"] = Samples::percentile(leastMs, 100);
+  state.counters["least_own_cpu_p50_ms"] = Samples::percentile(leastCpu, 50);
+  state.counters["least_own_cpu_p99_ms"] = Samples::percentile(leastCpu, 99);
+  state.counters["plays"] = plays;
+}
+BENCHMARK_CAPTURE(BM_SceneFrames, chooser, "chooser", "", 0, 1800, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneFrames, knife, "knife", "", 0, 1800, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneFrames, sandbox, "sandbox", "", 0, 1800, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 // In play, once the games' scenes have a start button.
-BENCHMARK_CAPTURE(BM_SceneFrames, knife_play, "knife", "StartGame")->Iterations(1800)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneFrames, sandbox_play, "sandbox", "StartGame")->Iterations(1800)->Unit(benchmark::kMillisecond);
-// Played by the bots: levels begin and end, knives fly, weapons fire.
-// Three runs of each, the median of each figure shown: one run's slowest frame
-// is one frame, and a stall of the machine in it (the rasteriser's threads not
-// run for a few ms, the frame's own work as in any other) decides it alone.
-BENCHMARK_CAPTURE(BM_SceneFrames, knife_bot, "knife", "", 1)->Iterations(4500)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneFrames, sandbox_bot, "sandbox", "", 2)->Iterations(4500)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneFrames, knife_play, "knife", "StartGame", 0, 1800, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneFrames, sandbox_play, "sandbox", "StartGame", 0, 1800, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Played by the bots, three times each: levels begin and end, knives fly, weapons fire.
+BENCHMARK_CAPTURE(BM_SceneFrames, knife_bot, "knife", "", 1, 4500, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneFrames, sandbox_bot, "sandbox", "", 2, 4500, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The physics-only world with a sprite on every body, drawn every frame, in
 // blocks with and without drawing (the renderer taken out of the frame): the

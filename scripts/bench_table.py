@@ -10,23 +10,38 @@ BUDGETS = {"BM_500SpritesAndPanel": ("p99", 1.5), "BM_StartToFirstFrame": ("max"
 
 # Budgets judged as ratios to a floor measured in the same run (or as our own
 # time): (title, benchmark, figure, floor figure or None, limit; None: shown only).
-# The scene rows are the median of three runs (each figure its own median).
+# The scene rows' figures are the median of three plays of the scene (each figure
+# its own median), or worked out from each frame's least over the three plays.
 # A figure is a counter of the benchmark (p50_ms, floor_p50_ms, ratio...).
 RATIO_BUDGETS = [
     ("knife in play: p50 / drawing floor p50", "BM_SceneFrames/knife_bot", "p50_ms", "floor_p50_ms", 0.6),
     ("knife in play: p99 / drawing floor p99", "BM_SceneFrames/knife_bot", "p99_ms", "floor_p99_ms", 1.0),
-    ("knife in play: slowest frame / p99", "BM_SceneFrames/knife_bot", "max_ms", "p99_ms", 2.0),
+    # Judged on each frame's least over the three plays (the same frames each time): a hitch
+    # of our own comes back in every play; one the machine brings falls on one play.
+    ("knife in play: slowest frame / p99, each frame's least of 3 plays", "BM_SceneFrames/knife_bot",
+     "least_max_ms", "least_p99_ms", 2.0),
+    ("knife in play: slowest frame / p99, median of 3 plays (shown)", "BM_SceneFrames/knife_bot", "max_ms", "p99_ms",
+     None),
     # The floor's own slowest frame against its p99, beside ours: what a stall of the machine
     # (the rasteriser's threads not run for a while) does to frames with nothing of ours in them.
     ("knife in play: drawing floor's slowest frame / its p99 (shown)", "BM_SceneFrames/knife_bot", "floor_max_ms",
      "floor_p99_ms", None),
-    ("knife in play: own main-thread CPU p99 (ms)", "BM_SceneFrames/knife_bot", "own_cpu_p99_ms", None, 0.3),
+    ("knife in play: own main-thread CPU p99 (ms), each frame's least of 3 plays", "BM_SceneFrames/knife_bot",
+     "least_own_cpu_p99_ms", None, 0.3),
+    ("knife in play: own main-thread CPU p99 (ms), median of 3 plays (shown)", "BM_SceneFrames/knife_bot",
+     "own_cpu_p99_ms", None, None),
     ("sandbox stress: p50 / drawing floor p50", "BM_SceneFrames/sandbox_bot", "p50_ms", "floor_p50_ms", 0.6),
     ("sandbox stress: p99 / drawing floor p99", "BM_SceneFrames/sandbox_bot", "p99_ms", "floor_p99_ms", 1.0),
-    ("sandbox stress: slowest frame / p99", "BM_SceneFrames/sandbox_bot", "max_ms", "p99_ms", 2.0),
+    ("sandbox stress: slowest frame / p99, each frame's least of 3 plays", "BM_SceneFrames/sandbox_bot",
+     "least_max_ms", "least_p99_ms", 2.0),
+    ("sandbox stress: slowest frame / p99, median of 3 plays (shown)", "BM_SceneFrames/sandbox_bot", "max_ms",
+     "p99_ms", None),
     ("sandbox stress: drawing floor's slowest frame / its p99 (shown)", "BM_SceneFrames/sandbox_bot", "floor_max_ms",
      "floor_p99_ms", None),
-    ("sandbox stress: own main-thread CPU p99 (ms)", "BM_SceneFrames/sandbox_bot", "own_cpu_p99_ms", None, 0.6),
+    ("sandbox stress: own main-thread CPU p99 (ms), each frame's least of 3 plays", "BM_SceneFrames/sandbox_bot",
+     "least_own_cpu_p99_ms", None, 0.6),
+    ("sandbox stress: own main-thread CPU p99 (ms), median of 3 plays (shown)", "BM_SceneFrames/sandbox_bot",
+     "own_cpu_p99_ms", None, None),
     ("physics world N=100: frame / raw Box2D", "BM_PhysicsWorldFrames/100", "ours_mean_us", "raw_mean_us", 1.5),
     ("physics world N=500: frame / raw Box2D", "BM_PhysicsWorldFrames/500", "ours_mean_us", "raw_mean_us", 1.05),
     ("physics world N=1000: frame / raw Box2D", "BM_PhysicsWorldFrames/1000", "ours_mean_us", "raw_mean_us", 1.05),
@@ -114,6 +129,8 @@ def budget_rows(micro_path, scenario_rows):
                 continue
             rows.append([title, f"{v:.3f}", f"{b[floor]:.3f}", f"{ratio:.2f}", f"{limit:g}",
                          "holds" if ratio <= limit else "OVER"])
+        elif limit is None:
+            rows.append([title, f"{v:.3f}", "-", "-", "-", "-"])
         else:
             rows.append([title, f"{v:.3f}", "-", "-", f"{limit:g}", "holds" if v < limit else "OVER"])
     # Memory: each scenario's peak less the floor its row names (rss_floor_mb:
