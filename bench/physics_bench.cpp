@@ -286,9 +286,19 @@ std::unique_ptr<b2World> buildRawWorld(int n, std::vector<b2Body*>& read) {
   return w;
 }
 
-void runWorldFrames(benchmark::State& state) {
+// One play of the world from its start in a fresh runtime, ours and raw in
+// blocks of frames: each world's settled frames in the order played, and where
+// its bodies are at the end.
+struct WorldPlay {
+  std::vector<double> oursMs, rawMs;
+  double oursSum = 0, rawSum = 0;
+  size_t bodies = 0;
+};
+
+WorldPlay playWorld(int n, long frames) {
   using Clock = std::chrono::steady_clock;
-  const int n = static_cast<int>(state.range(0));
+  vt::bench::Fresh fresh;
+  WorldPlay out;
   freshWorld();
   Engine::Options o;
   o.fixedDt = kFrameDt;
@@ -297,16 +307,14 @@ void runWorldFrames(benchmark::State& state) {
   std::vector<b2Body*> rawBodies;
   std::unique_ptr<b2World> raw = buildRawWorld(n, rawBodies);
   double rawClock = 0, sink = 0;
-  std::vector<double> oursMs, rawMs;
-  long frame = 0;
-  for (auto _ : state) {
+  for (long frame = 0; frame < frames; ++frame) {
     // Blocks in the order ours, raw, raw, ours, and again: a block's place in
     // the alternation is not neutral (two identical raw worlds, one in each
     // place of a plain alternation, read 1.01 to 1.02 apart at N = 1000, the
     // gap following the place, not the world), so each world gets both alike.
     const long block = frame / kWorldBlock;
     const bool rawTurn = block % 4 == 1 || block % 4 == 2;
-    const bool settled = frame++ % kWorldBlock >= 6;  // one step into the block
+    const bool settled = frame % kWorldBlock >= 6;  // one step into the block
     const auto t0 = Clock::now();
     double sum = 0;
     if (!rawTurn) {
@@ -325,30 +333,70 @@ void runWorldFrames(benchmark::State& state) {
     }
     sink += sum;
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    if (settled) (rawTurn ? rawMs : oursMs).push_back(ms);
+    if (settled) (rawTurn ? out.rawMs : out.oursMs).push_back(ms);
   }
   benchmark::DoNotOptimize(sink);
-  auto mean = [](const std::vector<double>& v) {
-    double s = 0;
-    for (double x : v) s += x;
-    return v.empty() ? 0 : s / static_cast<double>(v.size());
-  };
-  state.counters["p50_ms"] = bench::Samples::percentile(oursMs, 50);
-  state.counters["p99_ms"] = bench::Samples::percentile(oursMs, 99);
-  state.counters["max_ms"] = bench::Samples::percentile(oursMs, 100);
-  state.counters["ours_mean_us"] = mean(oursMs) * 1000;
-  state.counters["raw_mean_us"] = mean(rawMs) * 1000;
-  state.counters["raw_p50_ms"] = bench::Samples::percentile(rawMs, 50);
-  state.counters["raw_p99_ms"] = bench::Samples::percentile(rawMs, 99);
-  state.counters["ratio"] = mean(rawMs) > 0 ? mean(oursMs) / mean(rawMs) : 0;
-  state.counters["bodies"] = Physics2D::bodyCount();
+  out.bodies = Physics2D::bodyCount();
   // Where the bodies are at the end: equal when both stepped the same world alike.
-  double oursSum = 0, rawSum = 0;
-  for (Entity* e : ours) oursSum += e->position().x + e->position().y;
-  for (b2Body* b : rawBodies) rawSum += b->GetPosition().x + b->GetPosition().y;
-  state.counters["ours_checksum"] = oursSum;
-  state.counters["raw_checksum"] = rawSum;
+  for (Entity* e : ours) out.oursSum += e->position().x + e->position().y;
+  for (b2Body* b : rawBodies) out.rawSum += b->GetPosition().x + b->GetPosition().y;
   freshWorld();
+  return out;
+}
+
+double mean(const std::vector<double>& v) {
+  double s = 0;
+  for (double x : v) s += x;
+  return v.empty() ? 0 : s / static_cast<double>(v.size());
+}
+
+// The world played `plays` times, each `frames` frames. Each play's own ratio
+// (the mean of our frames over raw's) and the median of those (ratio, with
+// ours_mean_us and raw_mean_us the medians of each side). Every play steps the
+// same worlds frame for frame, so each frame's least time over the plays is
+// what its work costs, and what the machine adds at random falls on one play:
+// least_ours_mean_us, least_raw_mean_us and least_ratio are worked out from each
+// frame's least over the plays, each world's own.
+void runWorldFrames(benchmark::State& state, long frames, int plays) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<WorldPlay> runs;
+  for (auto _ : state)
+    for (int k = 0; k < plays; ++k) runs.push_back(playWorld(n, frames));
+  auto median = [&](auto figure) {
+    std::vector<double> v;
+    for (const WorldPlay& p : runs) v.push_back(figure(p));
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::vector<double> allOurs;
+  for (const WorldPlay& p : runs) allOurs.insert(allOurs.end(), p.oursMs.begin(), p.oursMs.end());
+  state.counters["p50_ms"] = bench::Samples::percentile(allOurs, 50);
+  state.counters["p99_ms"] = bench::Samples::percentile(allOurs, 99);
+  state.counters["max_ms"] = bench::Samples::percentile(allOurs, 100);
+  state.counters["ours_mean_us"] = median([](const WorldPlay& p) { return mean(p.oursMs) * 1000; });
+  state.counters["raw_mean_us"] = median([](const WorldPlay& p) { return mean(p.rawMs) * 1000; });
+  state.counters["ratio"] = median([](const WorldPlay& p) { return mean(p.rawMs) > 0 ? mean(p.oursMs) / mean(p.rawMs) : 0; });
+  const WorldPlay& first = runs.front();
+  for (const WorldPlay& p : runs)
+    if (p.oursMs.size() != first.oursMs.size() || p.rawMs.size() != first.rawMs.size() || p.oursSum != first.oursSum ||
+        p.rawSum != first.rawSum) {
+      state.SkipWithError("the plays did not step the same worlds");
+      return;
+    }
+  auto least = [&](std::vector<double> WorldPlay::*side) {
+    std::vector<double> v = first.*side;
+    for (const WorldPlay& p : runs)
+      for (size_t i = 0; i < v.size(); ++i) v[i] = std::min(v[i], (p.*side)[i]);
+    return mean(v);
+  };
+  const double lo = least(&WorldPlay::oursMs), lr = least(&WorldPlay::rawMs);
+  state.counters["least_ours_mean_us"] = lo * 1000;
+  state.counters["least_raw_mean_us"] = lr * 1000;
+  state.counters["least_ratio"] = lr > 0 ? lo / lr : 0;
+  state.counters["bodies"] = static_cast<double>(first.bodies);
+  state.counters["ours_checksum"] = first.oursSum;
+  state.counters["raw_checksum"] = first.rawSum;
+  state.counters["plays"] = plays;
 }
 
 }  // namespace vt::physbench
@@ -381,7 +429,7 @@ static void BM_PhysicsOverhead_Ragdoll(benchmark::State& state) {
   physbench::runBoth(state, physbench::buildOursRagdoll, physbench::buildRawRagdoll);
 }
 BENCHMARK(BM_PhysicsOverhead_Circles)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-static void BM_PhysicsWorldFrames(benchmark::State& state) { vt::bench::Fresh fresh; physbench::runWorldFrames(state); }
-// Five runs of each, the median shown: one run's ratio moves by about 0.03 on a quiet machine.
-BENCHMARK(BM_PhysicsWorldFrames)->Arg(100)->Arg(500)->Arg(1000)->Iterations(6000)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+// Five plays of each in one benchmark: one play's ratio moves by about 0.03 on a quiet machine.
+static void BM_PhysicsWorldFrames(benchmark::State& state) { physbench::runWorldFrames(state, 6000, 5); }
+BENCHMARK(BM_PhysicsWorldFrames)->Arg(100)->Arg(500)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhysicsOverhead_Ragdoll)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -43,9 +43,20 @@ RATIO_BUDGETS = [
      "least_own_cpu_p99_ms", None, 0.6),
     ("sandbox stress: own main-thread CPU p99 (ms), median of 3 plays (shown)", "BM_SceneFrames/sandbox_bot",
      "own_cpu_p99_ms", None, None),
-    ("physics world N=100: frame / raw Box2D", "BM_PhysicsWorldFrames/100", "ours_mean_us", "raw_mean_us", 1.5),
-    ("physics world N=500: frame / raw Box2D", "BM_PhysicsWorldFrames/500", "ours_mean_us", "raw_mean_us", 1.05),
-    ("physics world N=1000: frame / raw Box2D", "BM_PhysicsWorldFrames/1000", "ours_mean_us", "raw_mean_us", 1.05),
+    # Judged on each frame's least over the five plays (both worlds step the same frames in
+    # each); the median of the plays' own ratios shown beside.
+    ("physics world N=100: frame / raw Box2D, each frame's least of 5 plays", "BM_PhysicsWorldFrames/100",
+     "least_ours_mean_us", "least_raw_mean_us", 1.5),
+    ("physics world N=500: frame / raw Box2D, each frame's least of 5 plays", "BM_PhysicsWorldFrames/500",
+     "least_ours_mean_us", "least_raw_mean_us", 1.05),
+    ("physics world N=1000: frame / raw Box2D, each frame's least of 5 plays", "BM_PhysicsWorldFrames/1000",
+     "least_ours_mean_us", "least_raw_mean_us", 1.05),
+    ("physics world N=100: frame / raw Box2D, median of 5 plays' ratios (shown)", "BM_PhysicsWorldFrames/100",
+     "ours_mean_us", "raw_mean_us", None),
+    ("physics world N=500: frame / raw Box2D, median of 5 plays' ratios (shown)", "BM_PhysicsWorldFrames/500",
+     "ours_mean_us", "raw_mean_us", None),
+    ("physics world N=1000: frame / raw Box2D, median of 5 plays' ratios (shown)", "BM_PhysicsWorldFrames/1000",
+     "ours_mean_us", "raw_mean_us", None),
     # The step's own cost of drawing: against undrawn frames paced to the drawn frames' length
     # (both steps then start equally cold, as in the paced program); back to back is shown beside.
     ("physics world N=500 drawn: step / undrawn step, same frame length", "BM_PhysicsWorldDrawn/500", "step_drawn_us",
@@ -57,10 +68,10 @@ RATIO_BUDGETS = [
     ("start to first frame (ms, slowest of 20)", "BM_StartToFirstFrame", "max_ms", None, 250.0),
 ]
 # Ratios a benchmark works out itself, run by run, from the two sides measured
-# in the same run: with repetitions, the median of those ratios, not the median
+# in the same run: with several plays, the median of those ratios, not the median
 # of one side over the median of the other (which pairs different runs, so a
 # change in the machine's load between runs shows up as a difference).
-PAIRED_RATIO = {("ours_mean_us", "raw_mean_us"): "ratio"}
+PAIRED_RATIO = {("ours_mean_us", "raw_mean_us"): "ratio", ("least_ours_mean_us", "least_raw_mean_us"): "least_ratio"}
 # Peak memory of a scenario less the bare GL program's (the GL driver's own
 # floor on this machine: ~95-99 MB with llvmpipe), in MB.
 RSS_LIMIT_MB = 100
