@@ -35,6 +35,27 @@ class Samples {
     size_t rank = static_cast<size_t>(p / 100.0 * v.size() + 0.999999);
     return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
   }
+  static double mean(const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v) s += x;
+    return v.empty() ? 0 : s / static_cast<double>(v.size());
+  }
+  // The median over several plays of a figure of each play.
+  template <class Play, class Figure>
+  static double median(const std::vector<Play>& plays, Figure figure) {
+    std::vector<double> v;
+    for (const Play& p : plays) v.push_back(figure(p));
+    return percentile(v, 50);
+  }
+  // Frame by frame, the least of one series of frames over several plays of
+  // the same frames (every play's series as long as the first's).
+  template <class Play>
+  static std::vector<double> least(const std::vector<Play>& plays, std::vector<double> Play::*series) {
+    std::vector<double> v = plays.front().*series;
+    for (const Play& p : plays)
+      for (size_t i = 0; i < v.size(); ++i) v[i] = std::min(v[i], (p.*series)[i]);
+    return v;
+  }
 
  private:
   void report() {

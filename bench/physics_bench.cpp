@@ -344,12 +344,6 @@ WorldPlay playWorld(int n, long frames) {
   return out;
 }
 
-double mean(const std::vector<double>& v) {
-  double s = 0;
-  for (double x : v) s += x;
-  return v.empty() ? 0 : s / static_cast<double>(v.size());
-}
-
 // The world played `plays` times, each `frames` frames. Each play's own ratio
 // (the mean of our frames over raw's) and the median of those (ratio, with
 // ours_mean_us and raw_mean_us the medians of each side). Every play steps the
@@ -362,20 +356,19 @@ void runWorldFrames(benchmark::State& state, long frames, int plays) {
   std::vector<WorldPlay> runs;
   for (auto _ : state)
     for (int k = 0; k < plays; ++k) runs.push_back(playWorld(n, frames));
-  auto median = [&](auto figure) {
-    std::vector<double> v;
-    for (const WorldPlay& p : runs) v.push_back(figure(p));
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
+  using bench::Samples;
+  auto median = [&](auto figure) { return Samples::median(runs, figure); };
   std::vector<double> allOurs;
   for (const WorldPlay& p : runs) allOurs.insert(allOurs.end(), p.oursMs.begin(), p.oursMs.end());
-  state.counters["p50_ms"] = bench::Samples::percentile(allOurs, 50);
-  state.counters["p99_ms"] = bench::Samples::percentile(allOurs, 99);
-  state.counters["max_ms"] = bench::Samples::percentile(allOurs, 100);
-  state.counters["ours_mean_us"] = median([](const WorldPlay& p) { return mean(p.oursMs) * 1000; });
-  state.counters["raw_mean_us"] = median([](const WorldPlay& p) { return mean(p.rawMs) * 1000; });
-  state.counters["ratio"] = median([](const WorldPlay& p) { return mean(p.rawMs) > 0 ? mean(p.oursMs) / mean(p.rawMs) : 0; });
+  state.counters["p50_ms"] = Samples::percentile(allOurs, 50);
+  state.counters["p99_ms"] = Samples::percentile(allOurs, 99);
+  state.counters["max_ms"] = Samples::percentile(allOurs, 100);
+  state.counters["ours_mean_us"] = median([](const WorldPlay& p) { return Samples::mean(p.oursMs) * 1000; });
+  state.counters["raw_mean_us"] = median([](const WorldPlay& p) { return Samples::mean(p.rawMs) * 1000; });
+  state.counters["ratio"] = median([](const WorldPlay& p) {
+    const double raw = Samples::mean(p.rawMs);
+    return raw > 0 ? Samples::mean(p.oursMs) / raw : 0;
+  });
   const WorldPlay& first = runs.front();
   for (const WorldPlay& p : runs)
     if (p.oursMs.size() != first.oursMs.size() || p.rawMs.size() != first.rawMs.size() || p.oursSum != first.oursSum ||
@@ -383,13 +376,8 @@ void runWorldFrames(benchmark::State& state, long frames, int plays) {
       state.SkipWithError("the plays did not step the same worlds");
       return;
     }
-  auto least = [&](std::vector<double> WorldPlay::*side) {
-    std::vector<double> v = first.*side;
-    for (const WorldPlay& p : runs)
-      for (size_t i = 0; i < v.size(); ++i) v[i] = std::min(v[i], (p.*side)[i]);
-    return mean(v);
-  };
-  const double lo = least(&WorldPlay::oursMs), lr = least(&WorldPlay::rawMs);
+  const double lo = Samples::mean(Samples::least(runs, &WorldPlay::oursMs));
+  const double lr = Samples::mean(Samples::least(runs, &WorldPlay::rawMs));
   state.counters["least_ours_mean_us"] = lo * 1000;
   state.counters["least_raw_mean_us"] = lr * 1000;
   state.counters["least_ratio"] = lr > 0 ? lo / lr : 0;

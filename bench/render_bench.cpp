@@ -13,7 +13,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <optional>
@@ -258,12 +257,7 @@ void BM_SceneFrames(benchmark::State& state, const char* scene, const char* clic
     state.SkipWithError(error.c_str());
     return;
   }
-  auto median = [&](auto figure) {
-    std::vector<double> v;
-    for (const ScenePlay& p : runs) v.push_back(figure(p));
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
+  auto median = [&](auto figure) { return Samples::median(runs, figure); };
   auto pct = [](const std::vector<double> ScenePlay::*of, double q) {
     return [of, q](const ScenePlay& p) { return Samples::percentile(p.*of, q); };
   };
@@ -293,14 +287,7 @@ void BM_SceneFrames(benchmark::State& state, const char* scene, const char* clic
     state.SkipWithError("the plays differ in their number of frames");
     return;
   }
-  std::vector<double> leastMs(n), leastCpu(n);
-  for (size_t i = 0; i < n; ++i) {
-    leastMs[i] = leastCpu[i] = std::numeric_limits<double>::infinity();
-    for (const ScenePlay& p : runs) {
-      leastMs[i] = std::min(leastMs[i], p.ms[i]);
-      leastCpu[i] = std::min(leastCpu[i], p.ownCpu[i]);
-    }
-  }
+  const std::vector<double> leastMs = Samples::least(runs, &P::ms), leastCpu = Samples::least(runs, &P::ownCpu);
   state.counters["least_p50_ms"] = Samples::percentile(leastMs, 50);
   state.counters["least_p99_ms"] = Samples::percentile(leastMs, 99);
   state.counters["least_max_ms"] = Samples::percentile(leastMs, 100);
@@ -404,11 +391,7 @@ void BM_PhysicsWorldDrawn(benchmark::State& state) {
       cpuSink.clear();
     }
   }
-  auto mean = [](const std::vector<double>& v) {
-    double s = 0;
-    for (double x : v) s += x;
-    return v.empty() ? 0 : s / static_cast<double>(v.size());
-  };
+  const auto mean = Samples::mean;
   state.counters["step_drawn_us"] = mean(drawn);
   state.counters["step_undrawn_us"] = mean(undrawn);
   state.counters["step_waited_us"] = mean(waited);
